@@ -1,0 +1,95 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "app/names.h"
+#include "common/sjis.h"
+#include "output/writer.h"
+#include "problem/problem.h"
+#include "solution/reader.h"
+
+namespace ranzo {
+
+namespace {
+
+// Opens a file for reading and makes sure it reads: a folder opens on some
+// systems and only fails at its first read.
+std::FILE* OpenReadable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return nullptr;
+  const int c = std::fgetc(file);
+  if (c == EOF && std::ferror(file)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  if (c != EOF) std::ungetc(c, file);
+  return file;
+}
+
+// Everything one run keeps from problem to problem.
+struct Run {
+  Problem problem;
+  ProblemFileWriter writer;
+  SolutionReader solutions;
+  ProblemRecord record;
+  std::string fileName;
+};
+
+}  // namespace
+
+void PrintBanner(Console& console) {
+  static constexpr std::string_view kRule = "==================================================================\n";
+  console.Put(kRule);
+  console.Put("-Ranzo32- ").Put(kVersion).Put(sjis::kBannerTitle);
+  console.Put("  portable C++ edition: every problem to a file of its own\n");
+  console.Put(kRule);
+}
+
+int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console) {
+  const std::string path = databaseName + ".dia";
+  std::FILE* database = OpenReadable(path);
+  if (database == nullptr) {
+    console.Put(path).Put(sjis::kCannotRead);
+    return -1;
+  }
+  Run run;
+  const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
+  const std::string_view extension = withSolutions ? ".KI2" : ".BOD";
+
+  int status = 0;
+  for (int number = 1;; ++number) {
+    const std::size_t got = std::fread(run.record.data(), 1, kRecordSize, database);
+    if (got < kRecordSize) {
+      // The end of the file, or a partial last record, ends the run quietly;
+      // a read error is no end: the rest of the database was not converted.
+      if (std::ferror(database)) {
+        console.Put(path).Put(sjis::kCannotRead);
+        status = -1;
+      }
+      break;
+    }
+    DecodeProblemRecord(run.record, databaseName, number, run.problem, console);
+    run.fileName.assign(baseName);
+    AppendDecimal(run.fileName, number, 4);
+    run.fileName.append(extension);
+    const bool written = run.writer.WriteProblemFile(run.problem, run.fileName, console) == 0;
+    if (withSolutions) run.solutions.AppendSolutionLines(number, run.fileName, written, console);
+  }
+  std::fclose(database);
+  run.solutions.CloseSolutionFile();
+  return status;
+}
+
+int RunMain(int argc, const char* const* argv, Console& console) {
+  PrintBanner(console);
+  if (argc < 2) {
+    console.Put(sjis::kUsage);
+    return 0;
+  }
+  const std::string_view first = argv[1];
+  const std::string baseName = argc >= 3 ? std::string(argv[2]) : DeriveOutputBaseName(first);
+  return ConvertDatabase(DeriveDatabaseName(first), baseName, console);
+}
+
+}  // namespace ranzo

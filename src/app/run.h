@@ -1,0 +1,22 @@
+// The program: banner, command line, and one conversion run.
+#pragma once
+
+#include <string>
+
+#include "common/console.h"
+
+namespace ranzo {
+
+constexpr const char* kVersion = "3.05";
+
+void PrintBanner(Console& console);
+
+// Converts "<databaseName>.dia" (and "<databaseName>.tjn" when there is one)
+// into problem files "<baseName>NNNN.KI2" or ".BOD". 0 when the database has
+// been read to its end, -1 when it cannot be opened or read.
+int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console);
+
+// The whole process: returns its exit status.
+int RunMain(int argc, const char* const* argv, Console& console);
+
+}  // namespace ranzo

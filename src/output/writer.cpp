@@ -1,0 +1,177 @@
+#include "output/writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/sjis.h"
+
+namespace ranzo {
+
+namespace {
+
+int Signed(char c) { return static_cast<signed char>(c); }
+
+void Line(std::string& out, std::string_view label, std::string_view value) {
+  out.append(label).append(value).push_back('\n');
+}
+
+// The header's lines and the trailer's share their texts; the trailer's begin with "*".
+void TitleLine(std::string& out, const Problem& p, std::string_view star) {
+  if (p.title[0] != ' ') out.append(star), Line(out, sjis::kTitleLabel, p.title);
+}
+
+void MagazineLine(std::string& out, const Problem& p, std::string_view star) {
+  if (p.magazine[0] == 0) return;
+  out.append(star).append(sjis::kMagazineLabel).append(p.magazine);
+  if (p.page[0] != 0) out.append(" P").append(p.page);
+  out.push_back('\n');
+}
+
+void DateLine(std::string& out, const Problem& p, std::string_view star) {
+  const char* d = p.date;
+  if (d[0] == ' ') return;
+  out.append(star).append(sjis::kDateLabel);
+  if (d[0] == '1') {
+    AppendDecimal(out, 1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48));
+    out.append(sjis::kYear);
+    AppendDecimal(out, 10 * (Signed(d[4]) - 48) + (Signed(d[5]) - 48));
+    out.append(sjis::kMonth);
+  } else {
+    out.append(d);
+  }
+  out.push_back('\n');
+}
+
+void SourceLine(std::string& out, const Problem& p, std::string_view star) {
+  if (p.source[0] != 0) out.append(star), Line(out, sjis::kSourceLabel, p.source);
+}
+
+void CompletenessLine(std::string& out, const Problem& p, std::string_view star) {
+  static constexpr std::string_view kNames[] = {sjis::kComplete0, sjis::kComplete1, sjis::kComplete2,
+                                                sjis::kComplete3, sjis::kComplete4, sjis::kComplete5};
+  if (p.completeness >= '0' && p.completeness <= '5')
+    out.append(star), Line(out, sjis::kCompletenessLabel, kNames[p.completeness - '0']);
+}
+
+void ClassificationLine(std::string& out, const Problem& p, std::string_view star) {
+  static constexpr std::string_view kNames[] = {sjis::kClass1, sjis::kClass2, sjis::kClass3};
+  if (p.classification >= '1' && p.classification <= '3')
+    out.append(star), Line(out, sjis::kClassificationLabel, kNames[p.classification - '1']);
+}
+
+void RemarksLine(std::string& out, const Problem& p, std::string_view star) {
+  if (p.remarks[0] != 0) out.append(star), Line(out, sjis::kRemarksLabel, p.remarks);
+}
+
+// A hand count: 1 nothing, 2..19 in kanji (十 for the tens). A damaged record
+// can give counts outside that range; they are written in ASCII decimal with
+// their sign, so that the line stays one item per kind and the fault shows.
+void AppendCount(std::string& out, int count) {
+  if (count == 1) return;
+  if (count >= 2 && count <= 9) {
+    out.append(sjis::kKanjiNumerals[count]);
+  } else if (count >= 10 && count <= 19) {
+    out.append(sjis::kKanjiNumerals[10]);
+    if (count > 10) out.append(sjis::kKanjiNumerals[count - 10]);
+  } else {
+    AppendDecimal(out, count);
+  }
+}
+
+void BoardRow(std::string& out, const Board& board, int rank) {
+  out.push_back('|');
+  for (int file = 9; file >= 1; --file) {
+    const int cell = board[file][rank];
+    if (cell == 0) {
+      out.append(sjis::kEmptySquare);
+    } else {
+      out.push_back((cell & kAttackerFlag) ? ' ' : 'v');
+      out.append(sjis::kPieceNames[cell & kPieceMask]);
+    }
+  }
+  out.push_back('|');
+  out.append(sjis::kKanjiNumerals[rank]).push_back('\n');
+}
+
+}  // namespace
+
+void WriteHandLine(std::string& out, const Problem& problem, int side) {
+  const Hand& hand = problem.hands[side];
+  out.append(side == kDefender ? sjis::kDefenderHandLabel : sjis::kAttackerHandLabel);
+  if (hand[0] == 0) {
+    out.append(sjis::kNone).push_back('\n');
+    return;
+  }
+  for (int kind = kRook; kind >= kPawn; --kind) {
+    if (hand[kind] == 0) continue;
+    out.append(sjis::kPieceNames[kind]);
+    AppendCount(out, hand[kind]);
+    out.append(sjis::kWideSpace);
+  }
+  out.push_back('\n');
+}
+
+void FormatProblemBody(const Problem& p, std::string& out) {
+  static constexpr std::string_view kFrame = "+---------------------------+\n";
+  Line(out, sjis::kNumberLabel, p.numberText);
+  TitleLine(out, p, "");
+  Line(out, sjis::kAuthorLabel, p.author);
+  MagazineLine(out, p, "");
+  DateLine(out, p, "");
+  SourceLine(out, p, "");
+  out.append(sjis::kMoveCountLabel);
+  AppendDecimal(out, p.moveCount);
+  out.push_back('\n');
+  CompletenessLine(out, p, "");
+  ClassificationLine(out, p, "");
+  RemarksLine(out, p, "");
+
+  WriteHandLine(out, p, kDefender);
+  out.append(sjis::kColumnHeader).append(kFrame);
+  for (int rank = 1; rank <= 9; ++rank) BoardRow(out, p.board, rank);
+  out.append(kFrame);
+  WriteHandLine(out, p, kAttacker);
+
+  out.push_back('*');
+  Line(out, sjis::kAuthorLabel, p.author);
+  if (p.moveCount >= 1) {
+    out.push_back('*');
+    AppendDecimal(out, p.moveCount);
+    out.append(sjis::kMateSuffix).push_back('\n');
+  }
+  TitleLine(out, p, "*");
+  MagazineLine(out, p, "*");
+  DateLine(out, p, "*");
+  SourceLine(out, p, "*");
+  CompletenessLine(out, p, "*");
+  ClassificationLine(out, p, "*");
+  RemarksLine(out, p, "*");
+}
+
+bool WriteTextFile(const std::string& path, const char* mode, std::string_view text) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file == nullptr) return false;
+  bool ok = true;
+  while (!text.empty() && ok) {
+    const std::size_t lf = text.find('\n');
+    const std::size_t n = lf == std::string_view::npos ? text.size() : lf;
+    ok = std::fwrite(text.data(), 1, n, file) == n;
+    if (ok && lf != std::string_view::npos) ok = std::fwrite("\r\n", 1, 2, file) == 2;
+    text.remove_prefix(lf == std::string_view::npos ? n : n + 1);
+  }
+  // A failing close (delayed write error) counts too: the bytes are not on disk.
+  return (std::fclose(file) == 0) && ok;
+}
+
+int ProblemFileWriter::WriteProblemFile(const Problem& problem, const std::string& path, Console& console) {
+  body_.clear();
+  FormatProblemBody(problem, body_);
+  if (!WriteTextFile(path, "wb", body_)) {
+    console.Put(path).Put(sjis::kCannotWrite);
+    return -1;
+  }
+  console.Put(path).Put(sjis::kWritten);
+  return 0;
+}
+
+}  // namespace ranzo

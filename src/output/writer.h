@@ -1,0 +1,33 @@
+// The problem file: header block, hand lines, board diagram and trailer block.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "problem/problem.h"
+
+namespace ranzo {
+
+// Appends the body of the problem file to out, with "\n" line ends.
+void FormatProblemBody(const Problem& problem, std::string& out);
+
+// Appends the hand line of problem.hands[side] ("後手の持駒：…" or "先手の持駒：…").
+void WriteHandLine(std::string& out, const Problem& problem, int side);
+
+// Writes text to the file as a text stream does on the system the format comes
+// from: every "\n" becomes CR LF, on every platform. mode is "wb" or "ab".
+// Returns false when the file cannot be opened, written or closed.
+bool WriteTextFile(const std::string& path, const char* mode, std::string_view text);
+
+// Creates (or replaces) the problem file and reports it on the console.
+class ProblemFileWriter {
+ public:
+  // 0 when the whole body is on disk, -1 otherwise ("…が書けません。").
+  int WriteProblemFile(const Problem& problem, const std::string& path, Console& console);
+
+ private:
+  std::string body_;  // reused from problem to problem
+};
+
+}  // namespace ranzo

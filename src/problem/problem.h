@@ -1,0 +1,65 @@
+// The problem record of the database and the in-memory problem it decodes into.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+
+namespace ranzo {
+
+constexpr std::size_t kRecordSize = 330;
+using ProblemRecord = std::array<unsigned char, kRecordSize>;
+
+// Piece codes: 0 empty, 1..7 歩 香 桂 銀 金 角 飛, 8 玉, kind + 8 promoted.
+enum PieceCode : int {
+  kNoPiece = 0,
+  kPawn = 1,
+  kLance,
+  kKnight,
+  kSilver,
+  kGold,
+  kBishop,
+  kRook,
+  kKing,
+};
+constexpr int kAttackerFlag = 0x80;
+constexpr int kPieceMask = 0x0F;
+
+// Index 0 is the total, 1..7 the counts by piece code, 8 stays 0.
+using Hand = std::array<int, 9>;
+// [file][rank], both 1..9; row and column 0 stay 0.
+using Board = std::array<std::array<int, 10>, 10>;
+
+enum Side : int { kDefender = 0, kAttacker = 1 };
+
+struct Problem {
+  std::string numberText;  // database name, a space, the number in at least four digits
+  Hand hands[2] = {};      // [kDefender], [kAttacker]
+  Board board = {};
+  char author[13] = {};
+  char magazine[21] = {};
+  char page[7] = {};
+  char date[7] = {};
+  int moveCount = 0;
+  char remarks[19] = {};
+  char title[11] = {};
+  char classification = 0;
+  char completeness = 0;
+  char source[17] = {};
+};
+
+// Rewrites every field of problem from record, printing the record's faults.
+void DecodeProblemRecord(const ProblemRecord& record, std::string_view databaseName,
+                         int problemNumber, Problem& problem, Console& console);
+
+// The defender holds every piece of the set that is neither on the board nor
+// in the attacker's hand. Nothing is clamped: an overfull board gives negatives.
+void CompleteDefenderHand(Problem& problem);
+
+// Overwrites the trailing ASCII spaces of a NUL-terminated text with NULs.
+void TrimTrailingSpaces(char* text);
+
+}  // namespace ranzo

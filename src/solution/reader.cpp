@@ -1,0 +1,112 @@
+#include "solution/reader.h"
+
+#include <climits>
+#include <cstring>
+
+#include "common/sjis.h"
+#include "output/writer.h"
+
+namespace ranzo {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The number a line begins with, read as strtol reads it (white space, an
+// optional sign, digits); out-of-range values saturate.
+bool LeadingNumber(const char* s, int& number) {
+  while (IsSpace(*s)) ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  if (*s < '0' || *s > '9') return false;
+  long long value = 0;
+  for (; *s >= '0' && *s <= '9'; ++s)
+    if (value <= INT_MAX) value = value * 10 + (*s - '0');
+  if (negative) value = -value;
+  number = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+  return true;
+}
+
+bool Contains(const char* text, std::string_view word) {
+  return std::string_view(text).find(word) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool SolutionReader::OpenSolutionFile(std::string_view databaseName, Console& console) {
+  std::string path(databaseName);
+  path += ".tjn";
+  file_ = std::fopen(path.c_str(), "rb");
+  owned_ = true;
+  // A folder opens on some systems and fails at its first read: probe it, so
+  // that such a file is refused the same way everywhere.
+  if (file_ != nullptr) {
+    const int c = std::fgetc(file_);
+    if (c == EOF && std::ferror(file_)) {
+      std::fclose(file_);
+      file_ = nullptr;
+    } else if (c != EOF) {
+      std::ungetc(c, file_);
+    }
+  }
+  if (file_ == nullptr) {
+    console.Put(path).Put(sjis::kCannotRead);
+    return false;
+  }
+  return true;
+}
+
+void SolutionReader::CloseSolutionFile() {
+  if (file_ != nullptr && owned_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+// A line up to and including its line feed, at most 999 bytes: a longer line
+// comes in pieces. A read error counts as the end of the file.
+bool SolutionReader::ReadLine() { return std::fgets(line_, kLineBuffer, file_) != nullptr; }
+
+void SolutionReader::Append(const std::string& problemFile, std::string_view text) {
+  if (!WriteTextFile(problemFile, "ab", text)) appendFailed_ = true;
+}
+
+void SolutionReader::AppendSolutionLines(int problemNumber, const std::string& problemFile, bool bodyWritten,
+                                         Console& console) {
+  translator_.sideToMove = 1;
+  appendFailed_ = false;
+  for (;;) {
+    if (!pending_ && !ReadLine()) break;
+    int number = 0;
+    const bool numbered = LeadingNumber(line_, number);
+    if (numbered) {
+      lastNumber_ = number, haveNumber_ = true;
+    } else if (haveNumber_) {
+      number = lastNumber_;
+    } else {
+      continue;  // a heading above the first numbered line belongs to no problem
+    }
+    if (number < problemNumber) {
+      // A stale line (out of order, repeated, or carrying a finished problem's
+      // number) would never match again: drop it instead of stalling the file.
+      if (numbered) console.Put(sjis::kOutOfOrder).PutInt(number).Put(")\a\n");
+      pending_ = false;
+      continue;
+    }
+    if (number != problemNumber) {
+      pending_ = true;
+      console.Put(sjis::kNoSolution);
+      Append(problemFile, sjis::kNoSolution);
+      break;
+    }
+    pending_ = false;
+    char* space = std::strchr(line_, ' ');
+    if (space == nullptr) break;
+    char* moveText = space + 1;
+    text_.assign(translator_.Translate(moveText, console));
+    text_.push_back('\n');
+    Append(problemFile, text_);
+    if (Contains(moveText, sjis::kUntil) || Contains(moveText, sjis::kBelow)) break;
+  }
+  if (appendFailed_ && bodyWritten) console.Put(problemFile).Put(sjis::kCannotWrite);
+}
+
+}  // namespace ranzo

@@ -1,0 +1,21 @@
+// Runs the built program in a folder of its own, as a user would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ranzo::test {
+
+struct RunResult {
+  int status = -1;      // the exit status as the shell sees it (0..255), or -1 when it did not exit
+  std::string console;  // every byte of standard output
+};
+
+struct RunOptions {
+  long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, when not negative
+};
+
+RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
+                     const RunOptions& options = {});
+
+}  // namespace ranzo::test
