@@ -1,2 +1,177 @@
 #include <gtest/gtest.h>
-TEST(EndToEnd, Placeholder) {}
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+
+#include "support/e2e.h"
+#include "support/record_builder.h"
+
+namespace ranzo::test {
+namespace {
+
+// The writer's worked example as a record: a one-move mate.
+RecordBuilder SpringProblem() {
+  RecordBuilder b;
+  b.Hand("0010000001").Square(1, 1, 'H').Square(2, 1, 'Q').Square(3, 1, 'G').Square(2, 3, 'j');
+  b.Title(Sjis("春の詰将棋")).Author(Sjis("作者不詳")).Magazine(Sjis("架空詰棋誌")).Page("12");
+  b.Date("199004").Source(Sjis("作品集")).MoveCount("001");
+  return b;
+}
+
+// A three-move problem with every optional field set differently.
+RecordBuilder SnowProblem() {
+  RecordBuilder b;
+  b.Hand("1000000102").Square(1, 1, 'Q').Square(1, 3, 'J').Square(2, 1, 'H').Square(3, 3, 's');
+  b.Square(5, 5, 'z').Square(9, 9, 'Q').Square(4, 2, 'C');
+  b.Title(Sjis("雪の朝")).Author(Sjis("山田太郎")).Magazine(Sjis("詰将棋研究")).Date("200208");
+  b.Remarks(Sjis("好作")).MoveCount("003").Completeness('1').Classification('2');
+  return b;
+}
+
+void WriteRecords(const fs::path& path, const std::vector<RecordBuilder>& records, const std::string& tail = "") {
+  std::string bytes;
+  for (const RecordBuilder& r : records) bytes += r.Bytes();
+  WriteFile(path, bytes + tail);
+}
+
+TEST(EndToEnd, CommandLine) {
+  const Scenario scenarios[] = {
+      {"usage", {}, nullptr, {}},
+      {"missing_database", {"nothere"}, nullptr, {}},
+      {"empty_database", {"tsume"}, [](const fs::path& d) { WriteFile(d / "tsume.dia", ""); }, {}},
+      // The derived names: database tsumeshogi, output base tsume.
+      {"bod_run",
+       {"tsumeshogi.dia"},
+       [](const fs::path& d) { WriteRecords(d / "tsumeshogi.dia", {SpringProblem(), SnowProblem()}); },
+       {}},
+      // The second argument is used unchanged; a third changes nothing.
+      {"second_argument",
+       {"tsume", "out.x", "ignored"},
+       [](const fs::path& d) { WriteRecords(d / "tsume.dia", {SpringProblem()}); },
+       {}},
+      // A slash is no folder separator for the five-byte cut: base name "data/".
+      {"slash_base_name",
+       {"data/tsumeshogi.dia"},
+       [](const fs::path& d) { WriteRecords(d / "data" / "tsumeshogi.dia", {SpringProblem()}); },
+       {}},
+      // On this system a backslash is an ordinary byte of a file name.
+      {"backslash_name",
+       {"old.set\\shogi"},
+       [](const fs::path& d) { WriteRecords(d / "old.set\\shogi.dia", {SnowProblem()}); },
+       {}},
+      // A folder in place of the database is refused as an unreadable file.
+      {"database_is_folder", {"tsume.dia"}, [](const fs::path& d) { fs::create_directories(d / "tsume.dia"); }, {}},
+  };
+  for (const Scenario& s : scenarios) RunScenario(s);
+}
+
+TEST(EndToEnd, DamagedRecords) {
+  RecordBuilder mismatch = SpringProblem();
+  mismatch.Hand("0010000002");  // stored total 2 for one gold
+  RecordBuilder separators = SnowProblem();
+  separators.Byte(19, '|').Byte(29, 'x').Byte(50, 0);  // two bad separators, then files 5..9 blank
+  RecordBuilder moveCount = SpringProblem();
+  moveCount.MoveCount(" 12").Byte(110, 0);  // every later text field blank
+  RecordBuilder counts = SnowProblem();
+  counts.Hand("00 0002 21").Square(6, 6, 'a').Square(7, 7, 'A');  // a space as the gold count, and a stored total that differs
+  const Scenario s{"damaged_records",
+                   {"broken"},
+                   [=](const fs::path& d) {
+                     // The last 40 bytes are no record and are ignored without a message.
+                     WriteRecords(d / "broken.dia", {mismatch, separators, moveCount, counts},
+                                  std::string(40, 'j'));
+                   },
+                   {}};
+  RunScenario(s);
+}
+
+// Writes n records of random bytes (a fixed seed) and runs the converter on them.
+TEST(EndToEnd, RandomBytesConvertWithoutACrash) {
+  TempDir dir;
+  std::mt19937 random(20261218);
+  std::string bytes(1 << 20, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  WriteFile(dir.path() / "noise.dia", bytes);
+  WriteFile(dir.path() / "noise.tjn", bytes.substr(0, 1 << 16));
+  const RunResult r = RunIn(dir.path(), {"noise"});
+  EXPECT_EQ(r.status, 0);
+  const std::size_t records = bytes.size() / 330;
+  std::size_t written = 0;
+  for (std::size_t at = 0; (at = r.console.find(Sjis("を出力しました。\n"), at)) != std::string::npos; ++at)
+    ++written;
+  EXPECT_EQ(written, records);
+  EXPECT_TRUE(fs::exists(dir.path() / "noise3177.KI2"));
+  EXPECT_FALSE(fs::exists(dir.path() / "noise3178.KI2"));
+}
+
+TEST(EndToEnd, FiveDigitProblemNumbers) {
+  TempDir dir;
+  std::string bytes;
+  const std::string record = RecordBuilder().Bytes();
+  for (int i = 0; i < 10000; ++i) bytes += record;
+  WriteFile(dir.path() / "big.dia", bytes);
+  const RunResult r = RunIn(dir.path(), {"big", "B"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(dir.path() / "B9999.BOD"));
+  EXPECT_TRUE(fs::exists(dir.path() / "B10000.BOD"));
+  const std::string first = Sjis("作品番号：big 10000\r\n");
+  EXPECT_EQ(ReadFile(dir.path() / "B10000.BOD").substr(0, first.size()), first);
+  EXPECT_NE(r.console.find(Sjis("B10000.BODを出力しました。\n")), std::string::npos);
+}
+
+// A problem file that cannot be written is reported, never announced as
+// written, and the run goes on with the next problem.
+TEST(EndToEnd, UnwritableProblemFiles) {
+  struct Case {
+    const char* what;
+    const char* base;
+    RunOptions options;
+    void (*prepare)(const fs::path&);
+  };
+  const Case cases[] = {
+      {"missing folder", "nowhere/p", {}, nullptr},
+      {"read-only folder", "ro/p", {}, [](const fs::path& d) {
+         fs::create_directories(d / "ro");
+         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+       }},
+      {"file size limit", "p", {500}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteRecords(dir.path() / "t.dia", {SpringProblem(), SnowProblem()});
+    if (c.prepare) c.prepare(dir.path());
+    if (std::string(c.what) == "read-only folder" && geteuid() == 0) {
+      // root writes anyway; the other cases still show the behaviour
+      continue;
+    }
+    const RunResult r = RunIn(dir.path(), {"t", c.base}, c.options);
+    EXPECT_EQ(r.status, 0);
+    for (const char* n : {"0001", "0002"}) {
+      const std::string name = std::string(c.base) + n + ".BOD";
+      EXPECT_NE(r.console.find(name + Sjis("が書けません。\a\n")), std::string::npos) << r.console;
+      EXPECT_EQ(r.console.find(name + Sjis("を出力しました。")), std::string::npos);
+    }
+    EXPECT_NE(r.console.find(Sjis("手数：3\n")), std::string::npos);
+  }
+}
+
+// Names longer than the old fixed buffers are taken whole, never cut.
+TEST(EndToEnd, LongNamesAreAcceptedWhole) {
+  TempDir dir;
+  std::string folders;
+  for (int i = 0; i < 8; ++i) folders += std::string(60, static_cast<char>('a' + i)) + "/";
+  fs::create_directories(dir.path() / folders);
+  const std::string db = folders + std::string(200, 'd');  // a database name of 688 bytes
+  WriteRecords(dir.path() / (db + ".dia"), {SpringProblem()});
+  const std::string base = folders + std::string(100, 'o');  // a problem file name of 596 bytes
+  const RunResult r = RunIn(dir.path(), {db + ".dia", base});
+  EXPECT_EQ(r.status, 0);
+  const std::string body = ReadFile(dir.path() / (base + "0001.BOD"));
+  EXPECT_EQ(body.substr(0, body.find('\r')), Sjis("作品番号：") + db + " 0001");
+  EXPECT_NE(r.console.find(base + "0001.BOD" + Sjis("を出力しました。\n")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ranzo::test
