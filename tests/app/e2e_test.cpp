@@ -35,6 +35,13 @@ void WriteRecords(const fs::path& path, const std::vector<RecordBuilder>& record
   WriteFile(path, bytes + tail);
 }
 
+// A solution file from UTF-8 lines, each ended by eol.
+std::string Solutions(std::initializer_list<const char*> lines, const std::string& eol = "\r\n") {
+  std::string out;
+  for (const char* line : lines) out += Sjis(line) + eol;
+  return out;
+}
+
 TEST(EndToEnd, CommandLine) {
   const Scenario scenarios[] = {
       {"usage", {}, nullptr, {}},
@@ -157,6 +164,26 @@ TEST(EndToEnd, UnwritableProblemFiles) {
   }
 }
 
+// The body was written, but the solution lines cannot follow it (the file
+// size limit lies just behind the body): the problem is reported, not lost.
+TEST(EndToEnd, FailedAppendIsReported) {
+  TempDir plain;
+  WriteRecords(plain.path() / "t.dia", {SpringProblem()});
+  ASSERT_EQ(RunIn(plain.path(), {"t"}).status, 0);
+  const auto bodySize = static_cast<long>(fs::file_size(plain.path() / "t0001.BOD"));
+
+  TempDir dir;
+  WriteRecords(dir.path() / "t.dia", {SpringProblem(), SpringProblem()});
+  WriteFile(dir.path() / "t.tjn", Solutions({"1 22金合まで1手詰", "2 22金合まで1手詰"}));
+  const RunResult r = RunIn(dir.path(), {"t"}, {bodySize + 4});
+  EXPECT_EQ(r.status, 0);
+  for (const char* name : {"t0001.KI2", "t0002.KI2"}) {
+    const std::string written = name + Sjis("を出力しました。\n");
+    const std::string failed = name + Sjis("が書けません。\a\n");
+    EXPECT_NE(r.console.find(written + failed), std::string::npos) << r.console;
+  }
+}
+
 // Names longer than the old fixed buffers are taken whole, never cut.
 TEST(EndToEnd, LongNamesAreAcceptedWhole) {
   TempDir dir;
@@ -171,6 +198,89 @@ TEST(EndToEnd, LongNamesAreAcceptedWhole) {
   const std::string body = ReadFile(dir.path() / (base + "0001.BOD"));
   EXPECT_EQ(body.substr(0, body.find('\r')), Sjis("作品番号：") + db + " 0001");
   EXPECT_NE(r.console.find(base + "0001.BOD" + Sjis("を出力しました。\n")), std::string::npos);
+}
+
+Scenario WithSolutions(const std::string& name, int records, const std::string& tjn) {
+  return {name,
+          {"tsume"},
+          [records, tjn](const fs::path& d) {
+            std::vector<RecordBuilder> all;
+            for (int i = 0; i < records; ++i) all.push_back(i % 2 == 0 ? SpringProblem() : SnowProblem());
+            WriteRecords(d / "tsume.dia", all);
+            WriteFile(d / "tsume.tjn", tjn);
+          },
+          {}};
+}
+
+// A line of exactly n bytes, line end included: "1 " and moves up to the end.
+std::string LongLine(std::size_t n, const char* closing) {
+  std::string line = "1 ";
+  const std::string tail = Sjis(closing) + "\r\n";
+  while (line.size() + 8 + tail.size() <= n) line += Sjis("24飛同玉");
+  while (line.size() + tail.size() < n) line += "x";
+  return line + tail;
+}
+
+TEST(EndToEnd, SolutionFile) {
+  const Scenario scenarios[] = {
+      // The run of the overview: two problems, both with their solutions.
+      WithSolutions("typical", 2,
+                    Solutions({"1 22金合まで1手詰", "2 33角成同玉23飛/", "2 12玉13飛同玉同飛まで5手詰"})),
+      WithSolutions("starts_at_3", 3, Solutions({"3 22金合まで1手詰"})),
+      // Problem 1 has no closing line: its lines, then the mark; line 2 serves problem 2.
+      WithSolutions("no_closing_line", 2, Solutions({"1 24飛同玉23金/", "2 22金合まで1手詰"})),
+      // A heading above the first numbered line, an empty line behind a closing
+      // line, a repeated number and lines out of order are dropped; the rest
+      // of the file still reaches its problems.
+      WithSolutions("stale_lines", 4,
+                    Solutions({"詰将棋 解答集", "1 22金合まで1手詰", "", "2 24飛同玉/", "2 23金まで3手詰",
+                               "1 22金合まで1手詰", "4 22金まで1手詰", "3 22金合まで1手詰", "4 13角まで1手詰"})),
+      // A line without a space ends the problem's lines, without the mark.
+      WithSolutions("line_without_space", 2, Solutions({"1", "1 22金合まで1手詰", "2 22金合まで1手詰"})),
+      // 1,200 bytes come as a piece of 999 and one of 201 that begins with no
+      // number: it counts for problem 1, and its text behind its space closes it.
+      WithSolutions("long_line", 2, LongLine(1200, " まで99手詰") + Solutions({"2 22金合まで1手詰"})),
+      // The rest of an over-long closing line carries the finished problem's number.
+      WithSolutions("long_closing_line", 2,
+                    "1 " + Sjis("22金合まで1手詰") + std::string(1100, ' ') + "\r\n" +
+                        Solutions({"2 22金合まで1手詰"})),
+      WithSolutions("lf_line_ends", 2,
+                    Solutions({"1 22金合まで1手詰", "2 33角成同玉", "2 23飛/", "2 12玉13飛同玉同飛まで5手詰"}, "\n")),
+      WithSolutions("crlf_line_ends", 2,
+                    Solutions({"1 22金合まで1手詰", "2 33角成同玉", "2 23飛/", "2 12玉13飛同玉同飛まで5手詰"})),
+      // The solution file ends before the database: no lines and no mark.
+      WithSolutions("solutions_end_early", 3, Solutions({"1 22金合まで1手詰"})),
+      // Problem files that cannot be written: the lines are still read, in step.
+      {"unwritable_ki2",
+       {"tsume", "nowhere/p"},
+       [](const fs::path& d) {
+         WriteRecords(d / "tsume.dia", {SpringProblem(), SnowProblem()});
+         WriteFile(d / "tsume.tjn", Solutions({"1 24飛13玉同飛まで3手詰", "2 22金合まで1手詰"}));
+       },
+       {}},
+  };
+  for (const Scenario& s : scenarios) RunScenario(s);
+}
+
+// Damaged solution files convert without a crash, every problem file complete.
+TEST(EndToEnd, DamagedSolutionFiles) {
+  std::mt19937 random(4);
+  std::string noise(1 << 18, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::string withNuls = Solutions({"1 24飛", "1 13玉"});
+  withNuls[5] = '\0';
+  const std::string cases[] = {noise, "1 " + std::string(1 << 20, 'x'), withNuls, std::string(5000, '\0')};
+  for (const std::string& tjn : cases) {
+    TempDir dir;
+    WriteRecords(dir.path() / "d.dia", {SpringProblem(), SnowProblem(), SpringProblem()});
+    WriteFile(dir.path() / "d.tjn", tjn);
+    const RunResult r = RunIn(dir.path(), {"d"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* n : {"d0001.KI2", "d0002.KI2", "d0003.KI2"}) {
+      const std::string file = ReadFile(dir.path() / n);
+      EXPECT_NE(file.find(Sjis("先手の持駒：")), std::string::npos) << n;
+    }
+  }
 }
 
 }  // namespace
