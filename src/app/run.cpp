@@ -27,13 +27,14 @@ std::FILE* OpenReadable(const std::string& path) {
   return file;
 }
 
-// Everything one run keeps from problem to problem.
+// Everything one run keeps from problem to problem; the buffers are reused.
 struct Run {
   Problem problem;
-  ProblemFileWriter writer;
   SolutionReader solutions;
   ProblemRecord record;
   std::string fileName;
+  std::string text;           // the whole problem file
+  StringConsole solutionLog;  // what the solution lines print, shown behind the file's own line
 };
 
 }  // namespace
@@ -73,8 +74,14 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     run.fileName.assign(baseName);
     AppendDecimal(run.fileName, number, 4);
     run.fileName.append(extension);
-    const bool written = run.writer.WriteProblemFile(run.problem, run.fileName, console) == 0;
-    if (withSolutions) run.solutions.AppendSolutionLines(number, run.fileName, written, console);
+    // The file is written once, whole: body and solution lines. Its console
+    // line comes first, as if the lines were appended after it.
+    run.text.clear();
+    FormatProblemBody(run.problem, run.text);
+    run.solutionLog.text.clear();
+    if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
+    WriteProblemFile(run.fileName, run.text, console);
+    console.Put(run.solutionLog.text);
   }
   std::fclose(database);
   run.solutions.CloseSolutionFile();

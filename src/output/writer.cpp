@@ -163,10 +163,8 @@ bool WriteTextFile(const std::string& path, const char* mode, std::string_view t
   return (std::fclose(file) == 0) && ok;
 }
 
-int ProblemFileWriter::WriteProblemFile(const Problem& problem, const std::string& path, Console& console) {
-  body_.clear();
-  FormatProblemBody(problem, body_);
-  if (!WriteTextFile(path, "wb", body_)) {
+int WriteProblemFile(const std::string& path, std::string_view text, Console& console) {
+  if (!WriteTextFile(path, "wb", text)) {
     console.Put(path).Put(sjis::kCannotWrite);
     return -1;
   }

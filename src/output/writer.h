@@ -20,14 +20,8 @@ void WriteHandLine(std::string& out, const Problem& problem, int side);
 // Returns false when the file cannot be opened, written or closed.
 bool WriteTextFile(const std::string& path, const char* mode, std::string_view text);
 
-// Creates (or replaces) the problem file and reports it on the console.
-class ProblemFileWriter {
- public:
-  // 0 when the whole body is on disk, -1 otherwise ("…が書けません。").
-  int WriteProblemFile(const Problem& problem, const std::string& path, Console& console);
-
- private:
-  std::string body_;  // reused from problem to problem
-};
+// Creates (or replaces) the problem file with its whole text, and reports it
+// on the console: 0 when every byte is on disk, -1 otherwise ("…が書けません。").
+int WriteProblemFile(const std::string& path, std::string_view text, Console& console);
 
 }  // namespace ranzo

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/sjis.h"
-#include "output/writer.h"
 
 namespace ranzo {
 
@@ -65,14 +64,8 @@ void SolutionReader::CloseSolutionFile() {
 // comes in pieces. A read error counts as the end of the file.
 bool SolutionReader::ReadLine() { return std::fgets(line_, kLineBuffer, file_) != nullptr; }
 
-void SolutionReader::Append(const std::string& problemFile, std::string_view text) {
-  if (!WriteTextFile(problemFile, "ab", text)) appendFailed_ = true;
-}
-
-void SolutionReader::AppendSolutionLines(int problemNumber, const std::string& problemFile, bool bodyWritten,
-                                         Console& console) {
+void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problemText, Console& console) {
   translator_.sideToMove = 1;
-  appendFailed_ = false;
   for (;;) {
     if (!pending_ && !ReadLine()) break;
     int number = 0;
@@ -94,19 +87,16 @@ void SolutionReader::AppendSolutionLines(int problemNumber, const std::string& p
     if (number != problemNumber) {
       pending_ = true;
       console.Put(sjis::kNoSolution);
-      Append(problemFile, sjis::kNoSolution);
+      problemText.append(sjis::kNoSolution);
       break;
     }
     pending_ = false;
     char* space = std::strchr(line_, ' ');
     if (space == nullptr) break;
     char* moveText = space + 1;
-    text_.assign(translator_.Translate(moveText, console));
-    text_.push_back('\n');
-    Append(problemFile, text_);
+    problemText.append(translator_.Translate(moveText, console)).push_back('\n');
     if (Contains(moveText, sjis::kUntil) || Contains(moveText, sjis::kBelow)) break;
   }
-  if (appendFailed_ && bodyWritten) console.Put(problemFile).Put(sjis::kCannotWrite);
 }
 
 }  // namespace ranzo

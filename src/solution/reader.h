@@ -20,11 +20,9 @@ class SolutionReader {
   // Opens "<databaseName>.tjn"; false (with "…が読めません。") when it cannot be read.
   bool OpenSolutionFile(std::string_view databaseName, Console& console);
 
-  // Reads the lines of this problem, translates them and appends them to its
-  // problem file. bodyWritten tells whether the problem file was reported
-  // written; a line that then fails to reach it is reported once.
-  void AppendSolutionLines(int problemNumber, const std::string& problemFile, bool bodyWritten,
-                           Console& console);
+  // Reads the lines of this problem, translates them and appends them, each
+  // with its line end, to the text of its problem file.
+  void AppendSolutionLines(int problemNumber, std::string& problemText, Console& console);
 
   void CloseSolutionFile();
 
@@ -37,7 +35,6 @@ class SolutionReader {
   static constexpr int kLineBuffer = 1000;
 
   bool ReadLine();
-  void Append(const std::string& problemFile, std::string_view text);
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
@@ -45,8 +42,6 @@ class SolutionReader {
   bool pending_ = false;
   bool haveNumber_ = false;  // some line has begun with a number
   int lastNumber_ = 0;
-  bool appendFailed_ = false;
-  std::string text_;  // one line for the file, reused
   MoveTranslator translator_;
 };
 

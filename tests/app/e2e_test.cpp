@@ -164,8 +164,8 @@ TEST(EndToEnd, UnwritableProblemFiles) {
   }
 }
 
-// The body was written, but the solution lines cannot follow it (the file
-// size limit lies just behind the body): the problem is reported, not lost.
+// The body fits, but the solution lines cannot follow it (the file size limit
+// lies just behind the body): the problem is reported, never announced.
 TEST(EndToEnd, FailedAppendIsReported) {
   TempDir plain;
   WriteRecords(plain.path() / "t.dia", {SpringProblem()});
@@ -178,9 +178,8 @@ TEST(EndToEnd, FailedAppendIsReported) {
   const RunResult r = RunIn(dir.path(), {"t"}, {bodySize + 4});
   EXPECT_EQ(r.status, 0);
   for (const char* name : {"t0001.KI2", "t0002.KI2"}) {
-    const std::string written = name + Sjis("を出力しました。\n");
-    const std::string failed = name + Sjis("が書けません。\a\n");
-    EXPECT_NE(r.console.find(written + failed), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(name + Sjis("が書けません。\a\n")), std::string::npos) << r.console;
+    EXPECT_EQ(r.console.find(name + Sjis("を出力しました。")), std::string::npos) << r.console;
   }
 }
 

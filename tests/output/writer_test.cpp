@@ -111,18 +111,16 @@ class WriterFileTest : public testing::Test {
 TEST_F(WriterFileTest, WorkedExampleByteForByte) {
   const std::string path = (dir_ / "sample0001.KI2").string();
   std::ofstream(path) << "an older file of the same name, longer than nothing at all";
-  ProblemFileWriter writer;
   StringConsole console;
-  EXPECT_EQ(writer.WriteProblemFile(WorkedExample(), path, console), 0);
+  EXPECT_EQ(WriteProblemFile(path, Body(WorkedExample()), console), 0);
   EXPECT_EQ(Read(path), FileBytes(kWorkedExampleFile));
   EXPECT_EQ(console.text, path + Sjis("を出力しました。\n"));
 }
 
 TEST_F(WriterFileTest, UncreatableFileIsReported) {
   const std::string path = (dir_ / "missing" / "x0001.BOD").string();
-  ProblemFileWriter writer;
   StringConsole console;
-  EXPECT_EQ(writer.WriteProblemFile(WorkedExample(), path, console), -1);
+  EXPECT_EQ(WriteProblemFile(path, Body(WorkedExample()), console), -1);
   EXPECT_EQ(console.text, path + Sjis("が書けません。\a\n"));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
