@@ -84,6 +84,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     console.Put(run.solutionLog.text);
   }
   std::fclose(database);
+  if (run.solutions.ReadFailed()) status = -1;
   run.solutions.CloseSolutionFile();
   return status;
 }

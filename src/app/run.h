@@ -13,7 +13,8 @@ void PrintBanner(Console& console);
 
 // Converts "<databaseName>.dia" (and "<databaseName>.tjn" when there is one)
 // into problem files "<baseName>NNNN.KI2" or ".BOD". 0 when the database has
-// been read to its end, -1 when it cannot be opened or read.
+// been read to its end, -1 when it cannot be opened or read, or when reading
+// the solution file failed.
 int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console);
 
 // The whole process: returns its exit status.

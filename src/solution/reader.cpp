@@ -33,9 +33,8 @@ bool Contains(const char* text, std::string_view word) {
 }  // namespace
 
 bool SolutionReader::OpenSolutionFile(std::string_view databaseName, Console& console) {
-  std::string path(databaseName);
-  path += ".tjn";
-  file_ = std::fopen(path.c_str(), "rb");
+  path_.assign(databaseName).append(".tjn");
+  file_ = std::fopen(path_.c_str(), "rb");
   owned_ = true;
   // A folder opens on some systems and fails at its first read: probe it, so
   // that such a file is refused the same way everywhere.
@@ -49,7 +48,7 @@ bool SolutionReader::OpenSolutionFile(std::string_view databaseName, Console& co
     }
   }
   if (file_ == nullptr) {
-    console.Put(path).Put(sjis::kCannotRead);
+    console.Put(path_).Put(sjis::kCannotRead);
     return false;
   }
   return true;
@@ -61,13 +60,22 @@ void SolutionReader::CloseSolutionFile() {
 }
 
 // A line up to and including its line feed, at most 999 bytes: a longer line
-// comes in pieces. A read error counts as the end of the file.
-bool SolutionReader::ReadLine() { return std::fgets(line_, kLineBuffer, file_) != nullptr; }
+// comes in pieces. A read error ends the file too, but is reported: the
+// solutions behind it are lost.
+bool SolutionReader::ReadLine(Console& console) {
+  if (readFailed_) return false;
+  if (std::fgets(line_, kLineBuffer, file_) != nullptr) return true;
+  if (std::ferror(file_)) {
+    readFailed_ = true;
+    console.Put(path_).Put(sjis::kCannotRead);
+  }
+  return false;
+}
 
 void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problemText, Console& console) {
   translator_.sideToMove = 1;
   for (;;) {
-    if (!pending_ && !ReadLine()) break;
+    if (!pending_ && !ReadLine(console)) break;
     int number = 0;
     const bool numbered = LeadingNumber(line_, number);
     if (numbered) {

@@ -27,6 +27,8 @@ class SolutionReader {
   void CloseSolutionFile();
 
   bool IsOpen() const { return file_ != nullptr; }
+  // A read error ended the file early (it was reported when it happened).
+  bool ReadFailed() const { return readFailed_; }
 
   // For in-memory drivers: read lines from an open stream (not owned).
   void Attach(std::FILE* stream) { file_ = stream, owned_ = false; }
@@ -34,7 +36,7 @@ class SolutionReader {
  private:
   static constexpr int kLineBuffer = 1000;
 
-  bool ReadLine();
+  bool ReadLine(Console& console);
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
@@ -42,6 +44,8 @@ class SolutionReader {
   bool pending_ = false;
   bool haveNumber_ = false;  // some line has begun with a number
   int lastNumber_ = 0;
+  bool readFailed_ = false;
+  std::string path_;
   MoveTranslator translator_;
 };
 

@@ -5,42 +5,10 @@
 #include <string>
 
 #include "support/e2e.h"
-#include "support/record_builder.h"
+#include "support/problems.h"
 
 namespace ranzo::test {
 namespace {
-
-// The writer's worked example as a record: a one-move mate.
-RecordBuilder SpringProblem() {
-  RecordBuilder b;
-  b.Hand("0010000001").Square(1, 1, 'H').Square(2, 1, 'Q').Square(3, 1, 'G').Square(2, 3, 'j');
-  b.Title(Sjis("春の詰将棋")).Author(Sjis("作者不詳")).Magazine(Sjis("架空詰棋誌")).Page("12");
-  b.Date("199004").Source(Sjis("作品集")).MoveCount("001");
-  return b;
-}
-
-// A three-move problem with every optional field set differently.
-RecordBuilder SnowProblem() {
-  RecordBuilder b;
-  b.Hand("1000000102").Square(1, 1, 'Q').Square(1, 3, 'J').Square(2, 1, 'H').Square(3, 3, 's');
-  b.Square(5, 5, 'z').Square(9, 9, 'Q').Square(4, 2, 'C');
-  b.Title(Sjis("雪の朝")).Author(Sjis("山田太郎")).Magazine(Sjis("詰将棋研究")).Date("200208");
-  b.Remarks(Sjis("好作")).MoveCount("003").Completeness('1').Classification('2');
-  return b;
-}
-
-void WriteRecords(const fs::path& path, const std::vector<RecordBuilder>& records, const std::string& tail = "") {
-  std::string bytes;
-  for (const RecordBuilder& r : records) bytes += r.Bytes();
-  WriteFile(path, bytes + tail);
-}
-
-// A solution file from UTF-8 lines, each ended by eol.
-std::string Solutions(std::initializer_list<const char*> lines, const std::string& eol = "\r\n") {
-  std::string out;
-  for (const char* line : lines) out += Sjis(line) + eol;
-  return out;
-}
 
 TEST(EndToEnd, CommandLine) {
   const Scenario scenarios[] = {
@@ -127,43 +95,6 @@ TEST(EndToEnd, FiveDigitProblemNumbers) {
   EXPECT_NE(r.console.find(Sjis("B10000.BODを出力しました。\n")), std::string::npos);
 }
 
-// A problem file that cannot be written is reported, never announced as
-// written, and the run goes on with the next problem.
-TEST(EndToEnd, UnwritableProblemFiles) {
-  struct Case {
-    const char* what;
-    const char* base;
-    RunOptions options;
-    void (*prepare)(const fs::path&);
-  };
-  const Case cases[] = {
-      {"missing folder", "nowhere/p", {}, nullptr},
-      {"read-only folder", "ro/p", {}, [](const fs::path& d) {
-         fs::create_directories(d / "ro");
-         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-       }},
-      {"file size limit", "p", {500}, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    WriteRecords(dir.path() / "t.dia", {SpringProblem(), SnowProblem()});
-    if (c.prepare) c.prepare(dir.path());
-    if (std::string(c.what) == "read-only folder" && geteuid() == 0) {
-      // root writes anyway; the other cases still show the behaviour
-      continue;
-    }
-    const RunResult r = RunIn(dir.path(), {"t", c.base}, c.options);
-    EXPECT_EQ(r.status, 0);
-    for (const char* n : {"0001", "0002"}) {
-      const std::string name = std::string(c.base) + n + ".BOD";
-      EXPECT_NE(r.console.find(name + Sjis("が書けません。\a\n")), std::string::npos) << r.console;
-      EXPECT_EQ(r.console.find(name + Sjis("を出力しました。")), std::string::npos);
-    }
-    EXPECT_NE(r.console.find(Sjis("手数：3\n")), std::string::npos);
-  }
-}
-
 // The body fits, but the solution lines cannot follow it (the file size limit
 // lies just behind the body): the problem is reported, never announced.
 TEST(EndToEnd, FailedAppendIsReported) {
@@ -175,7 +106,9 @@ TEST(EndToEnd, FailedAppendIsReported) {
   TempDir dir;
   WriteRecords(dir.path() / "t.dia", {SpringProblem(), SpringProblem()});
   WriteFile(dir.path() / "t.tjn", Solutions({"1 22金合まで1手詰", "2 22金合まで1手詰"}));
-  const RunResult r = RunIn(dir.path(), {"t"}, {bodySize + 4});
+  RunOptions limit;
+  limit.fileSizeLimit = bodySize + 4;
+  const RunResult r = RunIn(dir.path(), {"t"}, limit);
   EXPECT_EQ(r.status, 0);
   for (const char* name : {"t0001.KI2", "t0002.KI2"}) {
     EXPECT_NE(r.console.find(name + Sjis("が書けません。\a\n")), std::string::npos) << r.console;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <sstream>
 #include <fstream>
 #include <iterator>
 
@@ -14,8 +16,14 @@ namespace ranzo::test {
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
                      const RunOptions& options) {
   const std::string out = workDir + "/.console";
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("RANZO_WRAPPER")) {
+    std::istringstream in(wrapper);
+    for (std::string w; in >> w;) words.push_back(w);
+  }
+  words.push_back(exe);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(exe.c_str()));
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
@@ -30,7 +38,9 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(121);
     }
-    execv(exe.c_str(), argv.data());
+    for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
+    if (options.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(123);
+    execvp(argv[0], argv.data());
     _exit(122);
   }
   int status = 0;

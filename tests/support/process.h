@@ -12,8 +12,13 @@ struct RunResult {
 };
 
 struct RunOptions {
-  long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, when not negative
+  long fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes, when not negative
+  std::vector<std::string> env;   // NAME=VALUE, added to the environment
+  bool unprivileged = false;      // as root, run as nobody, so that permissions count
 };
+
+// The word list of $RANZO_WRAPPER (for instance "valgrind -q --error-exitcode=99")
+// is put in front of every run of the program.
 
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
                      const RunOptions& options = {});

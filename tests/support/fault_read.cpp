@@ -1,0 +1,75 @@
+// Preloaded into the program by the fault-injection tests: the file whose name
+// ends in $RANZO_FAULT_FILE reads $RANZO_FAULT_AFTER bytes through fread or
+// fgets, then fails with a real read error (its descriptor is swapped for a
+// folder's, so the next read(2) gives EISDIR).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::FILE* target = nullptr;
+std::size_t budget = 0;
+
+template <typename F>
+F Real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+bool EndsWith(const char* text, const char* suffix) {
+  const std::size_t n = std::strlen(text), m = std::strlen(suffix);
+  return n >= m && std::strcmp(text + n - m, suffix) == 0;
+}
+
+void Break(std::FILE* stream) {
+  budget = 0;
+  const int folder = open("/", O_RDONLY | O_DIRECTORY);
+  dup2(folder, fileno(stream));
+  close(folder);
+}
+
+}  // namespace
+
+extern "C" std::FILE* fopen(const char* path, const char* mode) {
+  static auto real = Real<std::FILE* (*)(const char*, const char*)>("fopen");
+  std::FILE* file = real(path, mode);
+  const char* suffix = std::getenv("RANZO_FAULT_FILE");
+  const char* after = std::getenv("RANZO_FAULT_AFTER");
+  if (file != nullptr && suffix != nullptr && after != nullptr && EndsWith(path, suffix)) {
+    std::setvbuf(file, nullptr, _IONBF, 0);  // no read-ahead: every fread reaches the descriptor
+    target = file;
+    budget = std::strtoul(after, nullptr, 10);
+  }
+  return file;
+}
+
+extern "C" std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  static auto real = Real<std::size_t (*)(void*, std::size_t, std::size_t, std::FILE*)>("fread");
+  if (stream != target || size == 0) return real(buffer, size, count, stream);
+  const std::size_t want = size * count;
+  if (want <= budget) {
+    const std::size_t got = real(buffer, 1, want, stream);
+    budget -= got;
+    return got / size;
+  }
+  std::size_t got = real(buffer, 1, budget, stream);
+  Break(stream);
+  got += real(static_cast<char*>(buffer) + got, 1, want - got, stream);
+  return got / size;
+}
+
+// Lines are served whole while the budget lasts.
+extern "C" char* fgets(char* buffer, int size, std::FILE* stream) {
+  static auto real = Real<char* (*)(char*, int, std::FILE*)>("fgets");
+  if (stream == target && budget == 0) Break(stream);
+  char* line = real(buffer, size, stream);
+  if (stream == target && line != nullptr) {
+    const std::size_t n = std::strlen(line);
+    budget = n >= budget ? 0 : budget - n;
+  }
+  return line;
+}
