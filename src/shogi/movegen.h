@@ -1,0 +1,26 @@
+// Legal moves, checkmate and move-path counting.
+#pragma once
+
+#include <cstdint>
+
+#include "shogi/position.h"
+#include "shogi/types.h"
+
+namespace ranzo::shogi {
+
+// Replaces list with every legal move of the side to move: moves with and
+// without promotion where both are allowed, and drops. Left out: a pawn,
+// lance or knight going where it could never move again unpromoted, a second
+// unpromoted pawn of a side on one file, a pawn drop that mates, and any move
+// after which the mover's own king stands attacked.
+void GenerateMoves(const Position& pos, MoveList& list);
+
+bool HasLegalMove(const Position& pos);
+
+// The side to move has a king, it is attacked, and no move helps.
+bool IsCheckmate(const Position& pos);
+
+// The number of move sequences of depth moves from pos.
+std::uint64_t Perft(const Position& pos, int depth);
+
+}  // namespace ranzo::shogi

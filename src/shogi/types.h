@@ -1,0 +1,89 @@
+// Squares, moves and move lists of the rules engine.
+#pragma once
+
+#include <cstdint>
+
+#include "problem/problem.h"
+
+namespace ranzo::shogi {
+
+constexpr Side Opponent(Side s) { return static_cast<Side>(1 - s); }
+
+// A square is 16 * file + rank + 2. The cells of files 0 and 10 and of the
+// nibbles outside 3..11 are walls, so a step or a knight's jump from any
+// square of the board lands on a cell of the array and never wraps to
+// another file.
+using Square = int;
+constexpr Square kNoSquare = 0;
+constexpr int kCellCount = 16 * 11;
+
+constexpr Square MakeSquare(int file, int rank) { return 16 * file + rank + 2; }
+constexpr int FileOf(Square s) { return s >> 4; }
+constexpr int RankOf(Square s) { return (s & 15) - 2; }
+
+// A cell holds what a Problem's board holds: 0 empty, a PieceCode, plus
+// kAttackerFlag for the attacker's pieces. kWall lies outside the board.
+using Cell = std::uint8_t;
+constexpr Cell kEmpty = 0;
+constexpr Cell kWall = 0x40;
+
+constexpr int CodeOf(Cell c) { return c & kPieceMask; }
+constexpr bool IsPiece(Cell c) { return c != kEmpty && c != kWall; }
+constexpr Side SideOf(Cell c) { return (c & kAttackerFlag) != 0 ? kAttacker : kDefender; }
+constexpr Cell MakeCell(Side s, int code) { return static_cast<Cell>(code | (s == kAttacker ? kAttackerFlag : 0)); }
+
+constexpr int kPromoted = 8;  // code + 8 is the promoted form
+constexpr bool CanPromote(int code) { return code >= kPawn && code <= kRook && code != kGold; }
+// The kind a captured piece goes to the hand as: 0 for the king.
+constexpr int HandKind(int code) { return code == kKing ? 0 : code & 7; }
+
+// Ranks counted from the side's own back rank: 1 is the far rank.
+constexpr int FarRank(Side s, int rank) { return s == kAttacker ? rank : 10 - rank; }
+constexpr bool InPromotionZone(Side s, Square sq) { return FarRank(s, RankOf(sq)) <= 3; }
+
+// from is kNoSquare for a drop; piece is the code of the piece as it stood
+// (the kind dropped), promote whether it promotes on arrival.
+struct Move {
+  std::uint8_t from;
+  std::uint8_t to;
+  std::uint8_t piece;
+  bool promote;
+
+  bool IsDrop() const { return from == kNoSquare; }
+  friend bool operator==(const Move&, const Move&) = default;
+};
+
+constexpr Move MakeBoardMove(Square from, Square to, int piece, bool promote) {
+  return {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(piece), promote};
+}
+constexpr Move MakeDrop(Square to, int kind) {
+  return {kNoSquare, static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(kind), false};
+}
+
+// At most 7 drops and, from the first piece of each of 8 lines and 2
+// knights' squares, 2 moves each reach one square: 27 per square.
+constexpr int kMaxMoves = 81 * (7 + 2 * 10);
+
+class MoveList {
+ public:
+  void Add(Move m) { moves_[size_++] = m; }
+  int Size() const { return size_; }
+  const Move& operator[](int i) const { return moves_[i]; }
+  const Move* begin() const { return moves_; }
+  const Move* end() const { return moves_ + size_; }
+  void Clear() { size_ = 0; }
+  // Keeps the moves for which keep(move) holds, in their order.
+  template <typename Keep>
+  void Filter(Keep keep) {
+    int n = 0;
+    for (int i = 0; i < size_; ++i)
+      if (keep(moves_[i])) moves_[n++] = moves_[i];
+    size_ = n;
+  }
+
+ private:
+  Move moves_[kMaxMoves];
+  int size_ = 0;
+};
+
+}  // namespace ranzo::shogi
