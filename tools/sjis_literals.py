@@ -85,6 +85,13 @@ TEXTS = [
     ("kEndingEscapeBelow", "\n*以下逃れ\n"),
     ("kEndingNoMate", "まで不詰\n"),
     ("kEndingMate", "\nまで詰\n"),
+    # Move notation read by the rules engine
+    ("kKingOther", "王"),
+    ("kDragonOther", "竜"),
+    ("kSideways", "寄"),
+    ("kRight", "右"),
+    ("kLeft", "左"),
+    ("kStraight", "直"),
 ]
 
 TABLES = [

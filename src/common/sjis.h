@@ -78,6 +78,12 @@ inline constexpr std::string_view kBelow{"\x88\xC8\x89\xBA", 4};  // 以下
 inline constexpr std::string_view kEndingEscapeBelow{"\x0A\x2A\x88\xC8\x89\xBA\x93\xA6\x82\xEA\x0A", 11};  // \n*以下逃れ\n
 inline constexpr std::string_view kEndingNoMate{"\x82\xDC\x82\xC5\x95\x73\x8B\x6C\x0A", 9};  // まで不詰\n
 inline constexpr std::string_view kEndingMate{"\x0A\x82\xDC\x82\xC5\x8B\x6C\x0A", 8};  // \nまで詰\n
+inline constexpr std::string_view kKingOther{"\x89\xA4", 2};  // 王
+inline constexpr std::string_view kDragonOther{"\x97\xB3", 2};  // 竜
+inline constexpr std::string_view kSideways{"\x8A\xF1", 2};  // 寄
+inline constexpr std::string_view kRight{"\x89\x45", 2};  // 右
+inline constexpr std::string_view kLeft{"\x8D\xB6", 2};  // 左
+inline constexpr std::string_view kStraight{"\x92\xBC", 2};  // 直
 
 inline constexpr std::string_view kPieceNames[] = {
     std::string_view{"\x81\x40", 2},  // 　
