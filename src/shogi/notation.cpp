@@ -17,12 +17,12 @@ struct WordName {
 };
 
 const WordName kWords[] = {
-    {sjis::kPromote, kPromotion, kYes},  {sjis::kOldNoPromote, kPromotion, kNo},
-    {sjis::kNoPromote, kPromotion, kNo}, {sjis::kDrop, kDropGroup, kYes},
-    {sjis::kOldDrop, kDropGroup, kYes},  {sjis::kUp, kVertical, kUp},
-    {sjis::kForward, kVertical, kUp},    {sjis::kBack, kVertical, kBack},
-    {sjis::kOldBack, kVertical, kBack},  {sjis::kSideways, kVertical, kSideways},
-    {sjis::kRight, kHorizontal, kRight}, {sjis::kLeft, kHorizontal, kLeft},
+    {sjis::kPromote, kPromotion, kYes},        {sjis::kOldNoPromote, kPromotion, kNo},
+    {sjis::kNoPromote, kPromotion, kNo},       {sjis::kDrop, kDropGroup, kYes},
+    {sjis::kOldDrop, kDropGroup, kYes},        {sjis::kUp, kVertical, kUp},
+    {sjis::kForward, kVertical, kUp},          {sjis::kBack, kVertical, kBack},
+    {sjis::kOldBack, kVertical, kBack},        {sjis::kSideways, kVertical, kSideways},
+    {sjis::kRight, kHorizontal, kRight},       {sjis::kLeft, kHorizontal, kLeft},
     {sjis::kStraight, kHorizontal, kStraight},
 };
 
@@ -107,8 +107,7 @@ bool FitsVertical(Side us, const Move& m, Word word) {
 }
 
 bool FitsStraight(Side us, const Move& m, Word word) {
-  return word != kStraight ||
-         (!m.IsDrop() && FileOf(m.from) == FileOf(m.to) && FitsVertical(us, m, kUp));
+  return word != kStraight || (!m.IsDrop() && FileOf(m.from) == FileOf(m.to) && FitsVertical(us, m, kUp));
 }
 
 // Larger the farther right the piece stands as the mover sees the board:

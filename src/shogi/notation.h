@@ -63,9 +63,9 @@ struct SequenceMove {
 };
 
 struct SequenceResult {
-  int count;              // entries written to out
-  ResolveStatus status;   // of the last entry: kOk unless a move failed
-  std::size_t consumed;   // the bytes of the moves played
+  int count;             // entries written to out
+  ResolveStatus status;  // of the last entry: kOk unless a move failed
+  std::size_t consumed;  // the bytes of the moves played
 };
 
 // Resolves the moves of a move text ("24飛同玉23金") one after another, playing

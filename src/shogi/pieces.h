@@ -29,22 +29,22 @@ constexpr std::uint16_t kOrthogonals = Bits({0, 2, 4, 6});
 
 // By piece code: the directions of one step, and those of a line.
 constexpr std::uint16_t kSteps[16] = {
-    0,                         // none
-    Bits({0}),                 // 歩
-    0,                         // 香
-    Bits({8, 9}),              // 桂
-    Bits({0, 1, 7, 3, 5}),     // 銀
-    kGoldSteps,                // 金
-    0,                         // 角
-    0,                         // 飛
-    kDiagonals | kOrthogonals, // 玉
-    kGoldSteps,                // と
-    kGoldSteps,                // 杏
-    kGoldSteps,                // 圭
-    kGoldSteps,                // 全
-    0,                         // no piece
-    kOrthogonals,              // 馬
-    kDiagonals,                // 龍
+    0,                          // none
+    Bits({0}),                  // 歩
+    0,                          // 香
+    Bits({8, 9}),               // 桂
+    Bits({0, 1, 7, 3, 5}),      // 銀
+    kGoldSteps,                 // 金
+    0,                          // 角
+    0,                          // 飛
+    kDiagonals | kOrthogonals,  // 玉
+    kGoldSteps,                 // と
+    kGoldSteps,                 // 杏
+    kGoldSteps,                 // 圭
+    kGoldSteps,                 // 全
+    0,                          // no piece
+    kOrthogonals,               // 馬
+    kDiagonals,                 // 龍
 };
 constexpr std::uint16_t kLines[16] = {
     0, 0, Bits({0}), 0, 0, 0, kDiagonals, kOrthogonals, 0, 0, 0, 0, 0, 0, kDiagonals, kOrthogonals,

@@ -12,10 +12,10 @@ namespace ranzo::shogi {
 // The position is built all the same; the first fault found is reported.
 enum class SetupStatus {
   kOk,
-  kExtraKing,        // a side has two kings or more: checks look at the last one
-  kCellWithoutPiece, // 0x80 or code 13 on a square: taken as empty
-  kNegativeHand,     // a negative count in a hand: taken as 0
-  kDefenderInCheck,  // the attacker, to move, could take the defender's king
+  kExtraKing,         // a side has two kings or more: checks look at the last one
+  kCellWithoutPiece,  // 0x80 or code 13 on a square: taken as empty
+  kNegativeHand,      // a negative count in a hand: taken as 0
+  kDefenderInCheck,   // the attacker, to move, could take the defender's king
 };
 
 class Position {

@@ -30,7 +30,9 @@ constexpr Cell kWall = 0x40;
 constexpr int CodeOf(Cell c) { return c & kPieceMask; }
 constexpr bool IsPiece(Cell c) { return c != kEmpty && c != kWall; }
 constexpr Side SideOf(Cell c) { return (c & kAttackerFlag) != 0 ? kAttacker : kDefender; }
-constexpr Cell MakeCell(Side s, int code) { return static_cast<Cell>(code | (s == kAttacker ? kAttackerFlag : 0)); }
+constexpr Cell MakeCell(Side s, int code) {
+  return static_cast<Cell>(code | (s == kAttacker ? kAttackerFlag : 0));
+}
 
 constexpr int kPromoted = 8;  // code + 8 is the promoted form
 constexpr bool CanPromote(int code) { return code >= kPawn && code <= kRook && code != kGold; }
@@ -54,7 +56,8 @@ struct Move {
 };
 
 constexpr Move MakeBoardMove(Square from, Square to, int piece, bool promote) {
-  return {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(piece), promote};
+  return {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(piece),
+          promote};
 }
 constexpr Move MakeDrop(Square to, int kind) {
   return {kNoSquare, static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(kind), false};

@@ -53,7 +53,7 @@ const PerftCase kPerft[] = {
     {"drop_ranks", "9/9/9/9/4k4/9/9/9/9 b RNL 1", {213, 1533}},
     {"drop_ranks_mirrored", "9/9/9/9/4K4/9/9/9/9 w rnl 1", {213, 1533}},
     // A problem: the defender holds the rest of the set. P 5b±, G on 79 squares.
-    {"problem_full_hand", "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", {81, 38080}},
+    {"problem_full_hand", "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", {81, 38080, 271077}},
 };
 
 TEST(Perft, CountsMoveSequences) {
