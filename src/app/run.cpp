@@ -33,7 +33,8 @@ struct Run {
   SolutionReader solutions;
   ProblemRecord record;
   std::string fileName;
-  std::string text;           // the whole problem file
+  std::string text;           // the whole problem file, with "\n" line ends
+  std::string bytes;          // the same as it goes to disk
   StringConsole solutionLog;  // what the solution lines print, shown behind the file's own line
 };
 
@@ -80,7 +81,9 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     FormatProblemBody(run.problem, run.text);
     run.solutionLog.text.clear();
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
-    WriteProblemFile(run.fileName, run.text, console);
+    run.bytes.clear();
+    AppendFileText(run.bytes, run.text);
+    WriteProblemFile(run.fileName, run.bytes, console);
     console.Put(run.solutionLog.text);
   }
   std::fclose(database);

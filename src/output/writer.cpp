@@ -148,23 +148,23 @@ void FormatProblemBody(const Problem& p, std::string& out) {
   RemarksLine(out, p, "*");
 }
 
-bool WriteTextFile(const std::string& path, const char* mode, std::string_view text) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
+void AppendFileText(std::string& out, std::string_view text) {
+  for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1))
+    out.append(text.substr(0, lf)).append("\r\n");
+  out.append(text);
+}
+
+bool WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  bool ok = true;
-  while (!text.empty() && ok) {
-    const std::size_t lf = text.find('\n');
-    const std::size_t n = lf == std::string_view::npos ? text.size() : lf;
-    ok = std::fwrite(text.data(), 1, n, file) == n;
-    if (ok && lf != std::string_view::npos) ok = std::fwrite("\r\n", 1, 2, file) == 2;
-    text.remove_prefix(lf == std::string_view::npos ? n : n + 1);
-  }
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the bytes go in one write, no buffer to size
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   // A failing close (delayed write error) counts too: the bytes are not on disk.
   return (std::fclose(file) == 0) && ok;
 }
 
-int WriteProblemFile(const std::string& path, std::string_view text, Console& console) {
-  if (!WriteTextFile(path, "wb", text)) {
+int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console) {
+  if (!WriteFileBytes(path, bytes)) {
     console.Put(path).Put(sjis::kCannotWrite);
     return -1;
   }

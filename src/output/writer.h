@@ -15,13 +15,16 @@ void FormatProblemBody(const Problem& problem, std::string& out);
 // Appends the hand line of problem.hands[side] ("後手の持駒：…" or "先手の持駒：…").
 void WriteHandLine(std::string& out, const Problem& problem, int side);
 
-// Writes text to the file as a text stream does on the system the format comes
-// from: every "\n" becomes CR LF, on every platform. mode is "wb" or "ab".
-// Returns false when the file cannot be opened, written or closed.
-bool WriteTextFile(const std::string& path, const char* mode, std::string_view text);
+// Appends text to out as a text stream writes it on the system the format
+// comes from: every "\n" becomes CR LF, on every platform.
+void AppendFileText(std::string& out, std::string_view text);
 
-// Creates (or replaces) the problem file with its whole text, and reports it
-// on the console: 0 when every byte is on disk, -1 otherwise ("…が書けません。").
-int WriteProblemFile(const std::string& path, std::string_view text, Console& console);
+// Creates (or replaces) the file with exactly these bytes, in one write.
+// False when it cannot be opened, written or closed.
+bool WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// Creates (or replaces) the problem file with its bytes and reports it on the
+// console: 0 when every byte is on disk, -1 otherwise ("…が書けません。").
+int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console);
 
 }  // namespace ranzo

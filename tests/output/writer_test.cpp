@@ -112,7 +112,9 @@ TEST_F(WriterFileTest, WorkedExampleByteForByte) {
   const std::string path = (dir_ / "sample0001.KI2").string();
   std::ofstream(path) << "an older file of the same name, longer than nothing at all";
   StringConsole console;
-  EXPECT_EQ(WriteProblemFile(path, Body(WorkedExample()), console), 0);
+  std::string bytes;
+  AppendFileText(bytes, Body(WorkedExample()));
+  EXPECT_EQ(WriteProblemFile(path, bytes, console), 0);
   EXPECT_EQ(Read(path), FileBytes(kWorkedExampleFile));
   EXPECT_EQ(console.text, path + Sjis("を出力しました。\n"));
 }
@@ -125,11 +127,11 @@ TEST_F(WriterFileTest, UncreatableFileIsReported) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(WriterFileTest, EveryLineFeedOfTheTextBecomesCrLf) {
-  const std::string path = (dir_ / "t.KI2").string();
-  ASSERT_TRUE(WriteTextFile(path, "wb", "a\nb\r\n\n"));
-  ASSERT_TRUE(WriteTextFile(path, "ab", "c"));
-  EXPECT_EQ(Read(path), "a\r\nb\r\r\n\r\nc");
+TEST(FileText, EveryLineFeedBecomesCrLf) {
+  std::string out = "x";
+  AppendFileText(out, "a\nb\r\n\n");
+  AppendFileText(out, "c");
+  EXPECT_EQ(out, "xa\r\nb\r\r\n\r\nc");
 }
 
 int Count(const std::string& body, const std::string& text) {
