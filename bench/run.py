@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Whole-run benchmark against the file-system floor.
+
+For each N (default 10,000 and 100,000 problems with solutions) it generates a
+database, converts it once for reference, then times paired runs, each in a
+fresh folder: the converter (release build, console to a file), the floor
+(the same files, read into memory first, written with one
+create-write-close each; only the writing is timed) and the floor's
+reopen mode (every solution line appended through its own open). It prints
+medians, the ratios, problems per second and the converter's peak RSS.
+
+    python3 bench/run.py [--runs 5] [--sizes 10000 100000] [--build build/release]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def timed(cmd, cwd, stdout=subprocess.DEVNULL):
+    start = time.perf_counter()
+    subprocess.run(cmd, cwd=cwd, stdout=stdout, check=True)
+    return time.perf_counter() - start
+
+
+def floor_seconds(cmd, cwd):
+    out = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, text=True, check=True)
+    return float(out.stdout.split()[2])
+
+
+def peak_rss_kb(cmd, cwd):
+    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, cwd=cwd, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True, check=True)
+    return int(out.stderr.strip().splitlines()[-1])
+
+
+def fresh(parent, name):
+    path = os.path.join(parent, name)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def bench(n, runs, build, work):
+    exe = os.path.join(build, "ranzo32")
+    floor = os.path.join(build, "bench", "ranzo_floor")
+    data = fresh(work, "data%d" % n)
+    subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_database.py"), str(n),
+                    os.path.join(data, "db")], check=True)
+    reference = fresh(work, "reference")
+    for ext in ("dia", "tjn"):
+        os.link(os.path.join(data, "db." + ext), os.path.join(reference, "db." + ext))
+    subprocess.run([exe, "db"], cwd=reference, stdout=subprocess.DEVNULL, check=True)
+    os.remove(os.path.join(reference, "db.dia"))
+    os.remove(os.path.join(reference, "db.tjn"))
+
+    def converter(out):
+        for ext in ("dia", "tjn"):
+            os.link(os.path.join(data, "db." + ext), os.path.join(out, "db." + ext))
+        os.sync()
+        with open(os.path.join(work, "console.txt"), "wb") as console:
+            return timed([exe, "db"], out, stdout=console)
+
+    def floor_once(out):
+        os.sync()
+        return floor_seconds([floor, "once", reference, out], out)
+
+    def floor_reopen(out):
+        os.sync()
+        return floor_seconds([floor, "reopen", reference, out], out)
+
+    # Each round runs the three in a rotated order, each in a fresh folder and
+    # after a sync, so that no run pays for the clean-up of the one before.
+    kinds = [("converter", converter), ("floor", floor_once), ("reopen", floor_reopen)]
+    times = {name: [] for name, _ in kinds}
+    for round_ in range(runs):
+        for name, run in kinds[round_ % 3:] + kinds[:round_ % 3]:
+            times[name].append(run(fresh(work, "out")))
+    shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
+
+    rss_dir = fresh(work, "out")
+    for ext in ("dia", "tjn"):
+        os.link(os.path.join(data, "db." + ext), os.path.join(rss_dir, "db." + ext))
+    rss = peak_rss_kb([exe, "db"], rss_dir)
+    shutil.rmtree(rss_dir, ignore_errors=True)
+    shutil.rmtree(reference, ignore_errors=True)
+    shutil.rmtree(data, ignore_errors=True)
+    med = {k: statistics.median(v) for k, v in times.items()}
+    return med, rss
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sizes", type=int, nargs="+", default=[10000, 100000])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--work", default=None, help="folder for the runs (default: a temporary one)")
+    args = parser.parse_args()
+    work = args.work or tempfile.mkdtemp(prefix="ranzo_bench_")
+    print("| Problems | converter | floor | reopen | converter/floor | reopen/converter | problems/s | peak RSS |")
+    print("|---|---|---|---|---|---|---|---|")
+    for n in args.sizes:
+        med, rss = bench(n, args.runs, args.build, work)
+        print("| %d | %.3f s | %.3f s | %.3f s | %.3f | %.2f | %.0f | %.1f MB |" % (
+            n, med["converter"], med["floor"], med["reopen"], med["converter"] / med["floor"],
+            med["reopen"] / med["converter"], n / med["converter"], rss / 1024.0), flush=True)
+    if args.work is None:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
