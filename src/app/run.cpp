@@ -1,8 +1,10 @@
 #include "app/run.h"
 
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
+#include "app/check.h"
 #include "app/names.h"
 #include "common/sjis.h"
 #include "output/writer.h"
@@ -48,7 +50,8 @@ void PrintBanner(Console& console) {
   console.Put(kRule);
 }
 
-int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console) {
+int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console,
+                    const Options& options) {
   const std::string path = databaseName + ".dia";
   std::FILE* database = OpenReadable(path);
   if (database == nullptr) {
@@ -58,6 +61,11 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   Run run;
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
   const std::string_view extension = withSolutions ? ".KI2" : ".BOD";
+  std::unique_ptr<SolutionChecker> checker;  // only with --check: nothing of it runs otherwise
+  if (options.check) {
+    checker = std::make_unique<SolutionChecker>();
+    run.solutions.SetObserver(checker.get());
+  }
 
   int status = 0;
   for (int number = 1;; ++number) {
@@ -80,27 +88,45 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     run.text.clear();
     FormatProblemBody(run.problem, run.text);
     run.solutionLog.text.clear();
+    if (checker) checker->BeginProblem(run.problem, number);
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
     run.bytes.clear();
     AppendFileText(run.bytes, run.text);
     WriteProblemFile(run.fileName, run.bytes, console);
     console.Put(run.solutionLog.text);
+    if (checker) checker->EndProblem(console);
   }
   std::fclose(database);
   if (run.solutions.ReadFailed()) status = -1;
+  if (checker) checker->PrintSummary(console);
   run.solutions.CloseSolutionFile();
   return status;
 }
 
 int RunMain(int argc, const char* const* argv, Console& console) {
   PrintBanner(console);
-  if (argc < 2) {
+  // Options come before the database name; everything from it on is as ever.
+  Options options;
+  int at = 1;
+  for (; at < argc && std::string_view(argv[at]).substr(0, 2) == "--"; ++at) {
+    const std::string_view option = argv[at];
+    if (option == "--check") {
+      options.check = true;
+    } else if (option == "--help") {
+      console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+      return 0;
+    } else {
+      console.Put(sjis::kUnknownOption).Put(option).Put("\a\n").Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+      return -1;
+    }
+  }
+  if (at >= argc) {
     console.Put(sjis::kUsage);
     return 0;
   }
-  const std::string_view first = argv[1];
-  const std::string baseName = argc >= 3 ? std::string(argv[2]) : DeriveOutputBaseName(first);
-  return ConvertDatabase(DeriveDatabaseName(first), baseName, console);
+  const std::string_view first = argv[at];
+  const std::string baseName = at + 1 < argc ? std::string(argv[at + 1]) : DeriveOutputBaseName(first);
+  return ConvertDatabase(DeriveDatabaseName(first), baseName, console, options);
 }
 
 }  // namespace ranzo

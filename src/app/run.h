@@ -9,13 +9,18 @@ namespace ranzo {
 
 constexpr const char* kVersion = "3.05";
 
+struct Options {
+  bool check = false;  // --check: play every solution on its position
+};
+
 void PrintBanner(Console& console);
 
 // Converts "<databaseName>.dia" (and "<databaseName>.tjn" when there is one)
 // into problem files "<baseName>NNNN.KI2" or ".BOD". 0 when the database has
 // been read to its end, -1 when it cannot be opened or read, or when reading
 // the solution file failed.
-int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console);
+int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console,
+                    const Options& options = {});
 
 // The whole process: returns its exit status.
 int RunMain(int argc, const char* const* argv, Console& console);

@@ -10,6 +10,15 @@
 
 namespace ranzo {
 
+// Sees every solution line that a problem takes, as it is translated.
+class SolutionLineObserver {
+ public:
+  virtual ~SolutionLineObserver() = default;
+  // moveText: the line's move text as the translation left it; translated:
+  // what the translation wrote for it.
+  virtual void OnSolutionLine(std::string_view moveText, std::string_view translated) = 0;
+};
+
 class SolutionReader {
  public:
   SolutionReader() = default;
@@ -30,6 +39,8 @@ class SolutionReader {
   // A read error ended the file early (it was reported when it happened).
   bool ReadFailed() const { return readFailed_; }
 
+  void SetObserver(SolutionLineObserver* observer) { observer_ = observer; }
+
   // For in-memory drivers: read lines from an open stream (not owned).
   void Attach(std::FILE* stream) { file_ = stream, owned_ = false; }
 
@@ -47,6 +58,7 @@ class SolutionReader {
   bool readFailed_ = false;
   std::string path_;
   MoveTranslator translator_;
+  SolutionLineObserver* observer_ = nullptr;
 };
 
 }  // namespace ranzo

@@ -194,6 +194,45 @@ TEST(EndToEnd, SolutionFile) {
   for (const Scenario& s : scenarios) RunScenario(s);
 }
 
+TEST(EndToEnd, Options) {
+  const auto typical = [](const fs::path& d) {
+    WriteRecords(d / "tsume.dia", {SpringProblem(), SnowProblem()});
+    WriteFile(d / "tsume.tjn", Solutions({"1 22金合まで1手詰", "2 33角成同玉23飛/", "2 12玉13飛同玉同飛まで5手詰"}));
+  };
+  const Scenario scenarios[] = {
+      {"help", {"--help", "tsume"}, typical, {}},
+      {"unknown_option", {"--fast", "tsume"}, typical, {}},
+      {"check_without_database", {"--check"}, typical, {}},
+      {"check_typical", {"--check", "tsume"}, typical, {}},
+  };
+  for (const Scenario& s : scenarios) RunScenario(s);
+}
+
+// --check adds its lines and changes nothing else: the same files, and the
+// same console but for the lines of the check.
+TEST(EndToEnd, CheckChangesNothingElse) {
+  TempDir plain, checked;
+  for (const fs::path& d : {plain.path(), checked.path()}) {
+    WriteRecords(d / "tsume.dia", {SpringProblem(), SnowProblem(), SpringProblem()});
+    WriteFile(d / "tsume.tjn", Solutions({"1 22金合まで1手詰", "2 24飛同玉23金/", "2 12玉13飛成まで5手詰",
+                                          "3 12金合まで1手詰"}));
+  }
+  const RunResult a = RunIn(plain.path(), {"tsume"});
+  const RunResult b = RunIn(checked.path(), {"--check", "tsume"});
+  EXPECT_EQ(a.status, b.status);
+  EXPECT_EQ(ReadTree(plain.path()), ReadTree(checked.path()));
+  std::string withoutCheck;
+  const std::string prefix = Sjis("検査");
+  for (std::size_t at = 0; at < b.console.size();) {
+    const std::size_t end = b.console.find('\n', at) + 1;
+    if (b.console.compare(at, prefix.size(), prefix) != 0) withoutCheck += b.console.substr(at, end - at);
+    at = end;
+  }
+  EXPECT_EQ(withoutCheck, a.console);
+  EXPECT_NE(b.console.find(Sjis("検査 0001：正しい手順です（1手詰）\n")), std::string::npos);
+  EXPECT_NE(b.console.find(Sjis("検査 0003：1手で終わり、詰んでいません\n")), std::string::npos);
+}
+
 // Damaged solution files convert without a crash, every problem file complete.
 TEST(EndToEnd, DamagedSolutionFiles) {
   std::mt19937 random(4);
