@@ -47,7 +47,7 @@ def fresh(parent, name):
     return path
 
 
-def bench(n, runs, build, work):
+def bench(n, runs, build, work, check):
     exe = os.path.join(build, "ranzo32")
     floor = os.path.join(build, "bench", "ranzo_floor")
     data = fresh(work, "data%d" % n)
@@ -60,12 +60,15 @@ def bench(n, runs, build, work):
     os.remove(os.path.join(reference, "db.dia"))
     os.remove(os.path.join(reference, "db.tjn"))
 
-    def converter(out):
+    def converter(out, options=()):
         for ext in ("dia", "tjn"):
             os.link(os.path.join(data, "db." + ext), os.path.join(out, "db." + ext))
         os.sync()
         with open(os.path.join(work, "console.txt"), "wb") as console:
-            return timed([exe, "db"], out, stdout=console)
+            return timed([exe, *options, "db"], out, stdout=console)
+
+    def converter_check(out):
+        return converter(out, ("--check",))
 
     def floor_once(out):
         os.sync()
@@ -78,9 +81,11 @@ def bench(n, runs, build, work):
     # Each round runs the three in a rotated order, each in a fresh folder and
     # after a sync, so that no run pays for the clean-up of the one before.
     kinds = [("converter", converter), ("floor", floor_once), ("reopen", floor_reopen)]
+    if check:
+        kinds.append(("check", converter_check))
     times = {name: [] for name, _ in kinds}
     for round_ in range(runs):
-        for name, run in kinds[round_ % 3:] + kinds[:round_ % 3]:
+        for name, run in kinds[round_ % len(kinds):] + kinds[:round_ % len(kinds)]:
             times[name].append(run(fresh(work, "out")))
     shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
 
@@ -100,16 +105,21 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sizes", type=int, nargs="+", default=[10000, 100000])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--check", action="store_true", help="also time the converter with --check")
     parser.add_argument("--work", default=None, help="folder for the runs (default: a temporary one)")
     args = parser.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="ranzo_bench_")
-    print("| Problems | converter | floor | reopen | converter/floor | reopen/converter | problems/s | peak RSS |")
-    print("|---|---|---|---|---|---|---|---|")
+    extra = " --check | check/converter |" if args.check else ""
+    print("| Problems | converter | floor | reopen | converter/floor | reopen/converter | problems/s | peak RSS |" + extra)
+    print("|---|---|---|---|---|---|---|---|" + ("---|---|" if args.check else ""))
     for n in args.sizes:
-        med, rss = bench(n, args.runs, args.build, work)
-        print("| %d | %.3f s | %.3f s | %.3f s | %.3f | %.2f | %.0f | %.1f MB |" % (
+        med, rss = bench(n, args.runs, args.build, work, args.check)
+        line = "| %d | %.3f s | %.3f s | %.3f s | %.3f | %.2f | %.0f | %.1f MB |" % (
             n, med["converter"], med["floor"], med["reopen"], med["converter"] / med["floor"],
-            med["reopen"] / med["converter"], n / med["converter"], rss / 1024.0), flush=True)
+            med["reopen"] / med["converter"], n / med["converter"], rss / 1024.0)
+        if args.check:
+            line += " %.3f s | %.3f |" % (med["check"], med["check"] / med["converter"])
+        print(line, flush=True)
     if args.work is None:
         shutil.rmtree(work, ignore_errors=True)
 
