@@ -151,4 +151,17 @@ inline constexpr std::string_view kKanjiNumerals[] = {
     std::string_view{"\x8F\x5C", 2},  // 十
 };
 
+inline constexpr std::string_view kWideDigits[] = {
+    std::string_view{"\x82\x4F", 2},  // ０
+    std::string_view{"\x82\x50", 2},  // １
+    std::string_view{"\x82\x51", 2},  // ２
+    std::string_view{"\x82\x52", 2},  // ３
+    std::string_view{"\x82\x53", 2},  // ４
+    std::string_view{"\x82\x54", 2},  // ５
+    std::string_view{"\x82\x55", 2},  // ６
+    std::string_view{"\x82\x56", 2},  // ７
+    std::string_view{"\x82\x57", 2},  // ８
+    std::string_view{"\x82\x58", 2},  // ９
+};
+
 }  // namespace ranzo::sjis
