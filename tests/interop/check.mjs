@@ -224,6 +224,7 @@ export function checkProblemFile(bytes, name, expected, options = {}) {
     }
   }
   result.moveCount = readMoves.length;
+  result.drops = readMoves.filter((m) => !(m.from instanceof Square)).length;
   result.readerEnding = special;
   const { moves: written, rest } = writtenMoves(text);
   result.ending = writtenEnding(rest);

@@ -154,6 +154,7 @@ describe('sample database', () => {
     assert.equal(results.length, expected.length);
     assert.equal(failuresText(results), '');
     for (const r of results) assert.ok(r.moveCount >= 1, `${r.name}: no moves read`);
+    assert.ok(results.some((r) => r.drops > 0), 'no problem drops a piece');
   });
 
   test('every .BOD file: position and hands', () => {
