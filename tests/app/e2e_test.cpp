@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <random>
 #include <string>
 
@@ -204,6 +205,43 @@ TEST(EndToEnd, Options) {
       {"unknown_option", {"--fast", "tsume"}, typical, {}},
       {"check_without_database", {"--check"}, typical, {}},
       {"check_typical", {"--check", "tsume"}, typical, {}},
+  };
+  for (const Scenario& s : scenarios) RunScenario(s);
+}
+
+// The sample database as it stood when the fixtures were made: tsume.dia, and
+// its solution lines with some of them replaced.
+void SampleWith(const fs::path& d, const std::map<int, const char*>& replaced) {
+  const fs::path sample = fs::path(FIXTURE_DIR) / "sample";
+  fs::copy_file(sample / "tsume.dia", d / "tsume.dia");
+  std::string tjn;
+  const std::string lines = ReadFile(sample / "tsume.tjn");
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at) + 1;
+    const std::string line = lines.substr(at, end - at);
+    const auto it = replaced.find(std::stoi(line));
+    tjn += it == replaced.end() ? line : std::to_string(it->first) + " " + Sjis(it->second) + "\r\n";
+    at = end;
+  }
+  WriteFile(d / "tsume.tjn", tjn);
+}
+
+TEST(EndToEnd, CheckTheSample) {
+  const Scenario scenarios[] = {
+      {"check_sample", {"--check", "tsume"}, [](const fs::path& d) { SampleWith(d, {}); }, {}},
+      // Broken copies: a wrong square, a missing move, another problem's
+      // solution, a direction word left out, a last move that does not mate.
+      {"check_broken",
+       {"--check", "tsume"},
+       [](const fs::path& d) {
+         SampleWith(d, {{5, "21飛12玉32飛成まで3手詰"},
+                        {6, "22金同金まで3手詰"},
+                        {7, "22銀成13玉12飛まで3手詰"},
+                        {8, "23桂12玉21角まで3手詰"},
+                        {9, "43金31玉32金まで3手詰"},
+                        {10, "23桂12玉22金まで3手詰"}});
+       },
+       {}},
   };
   for (const Scenario& s : scenarios) RunScenario(s);
 }
