@@ -7,13 +7,10 @@
 
 #include "app/names.h"
 
+#include "property.h"
+
 using namespace ranzo;
 
-namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string arg(reinterpret_cast<const char*>(data), size);

@@ -11,13 +11,12 @@
 #include "output/writer.h"
 #include "problem/problem.h"
 
+#include "property.h"
+
 using namespace ranzo;
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::size_t LineFeeds(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 

@@ -10,12 +10,11 @@
 #include "common/sjis.h"
 #include "solution/reader.h"
 
+#include "property.h"
+
 using namespace ranzo;
 
 namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::size_t Count(const std::string& s, std::string_view word) {
   std::size_t n = 0;

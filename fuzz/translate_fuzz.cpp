@@ -10,13 +10,10 @@
 
 #include "solution/translator.h"
 
+#include "property.h"
+
 using namespace ranzo;
 
-namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::size_t n = std::min(size, kMaxMoveText);
