@@ -31,7 +31,9 @@ TEST(EndToEnd, CommandLine) {
        {"data/tsumeshogi.dia"},
        [](const fs::path& d) { WriteRecords(d / "data" / "tsumeshogi.dia", {SpringProblem()}); },
        {}},
-      // On this system a backslash is an ordinary byte of a file name.
+      // On Linux a backslash is an ordinary byte of a file name; on Windows it
+      // separates folders, and the same run reads shogi.dia of folder old.set.
+      // The problem file lands in the current folder either way.
       {"backslash_name",
        {"old.set\\shogi"},
        [](const fs::path& d) { WriteRecords(d / "old.set\\shogi.dia", {SnowProblem()}); },
@@ -62,11 +64,16 @@ TEST(EndToEnd, DamagedRecords) {
   RunScenario(s);
 }
 
-// Writes n records of random bytes (a fixed seed) and runs the converter on them.
+// Writes records of random bytes (a fixed seed) and runs the converter on them:
+// 3,177 problems, or 198 in the Windows build, where files are slow to create.
 TEST(EndToEnd, RandomBytesConvertWithoutACrash) {
   TempDir dir;
   std::mt19937 random(20261218);
+#ifdef _WIN32
+  std::string bytes(1 << 16, '\0');
+#else
   std::string bytes(1 << 20, '\0');
+#endif
   for (char& c : bytes) c = static_cast<char>(random());
   WriteFile(dir.path() / "noise.dia", bytes);
   WriteFile(dir.path() / "noise.tjn", bytes.substr(0, 1 << 16));
@@ -74,14 +81,19 @@ TEST(EndToEnd, RandomBytesConvertWithoutACrash) {
   EXPECT_EQ(r.status, 0);
   const std::size_t records = bytes.size() / 330;
   std::size_t written = 0;
-  for (std::size_t at = 0; (at = r.console.find(Sjis("を出力しました。\n"), at)) != std::string::npos; ++at)
-    ++written;
+  const std::string announced = AsConsole(Sjis("を出力しました。\n"));
+  for (std::size_t at = 0; (at = r.console.find(announced, at)) != std::string::npos; ++at) ++written;
   EXPECT_EQ(written, records);
-  EXPECT_TRUE(fs::exists(dir.path() / "noise3177.KI2"));
-  EXPECT_FALSE(fs::exists(dir.path() / "noise3178.KI2"));
+  const auto file = [](std::size_t number) {
+    const std::string digits = std::to_string(number);
+    return "noise" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits + ".KI2";
+  };
+  EXPECT_TRUE(fs::exists(dir.path() / file(records)));
+  EXPECT_FALSE(fs::exists(dir.path() / file(records + 1)));
 }
 
 TEST(EndToEnd, FiveDigitProblemNumbers) {
+  RANZO_SKIP_ON_WINDOWS("10,000 problem files: a scale test of the Linux build");
   TempDir dir;
   std::string bytes;
   const std::string record = RecordBuilder().Bytes();
@@ -93,12 +105,13 @@ TEST(EndToEnd, FiveDigitProblemNumbers) {
   EXPECT_TRUE(fs::exists(dir.path() / "B10000.BOD"));
   const std::string first = Sjis("作品番号：big 10000\r\n");
   EXPECT_EQ(ReadFile(dir.path() / "B10000.BOD").substr(0, first.size()), first);
-  EXPECT_NE(r.console.find(Sjis("B10000.BODを出力しました。\n")), std::string::npos);
+  EXPECT_NE(r.console.find(AsConsole(Sjis("B10000.BODを出力しました。\n"))), std::string::npos);
 }
 
 // The body fits, but the solution lines cannot follow it (the file size limit
 // lies just behind the body): the problem is reported, never announced.
 TEST(EndToEnd, FailedAppendIsReported) {
+  RANZO_SKIP_ON_WINDOWS("needs a file size limit (RLIMIT_FSIZE)");
   TempDir plain;
   WriteRecords(plain.path() / "t.dia", {SpringProblem()});
   ASSERT_EQ(RunIn(plain.path(), {"t"}).status, 0);
@@ -112,7 +125,7 @@ TEST(EndToEnd, FailedAppendIsReported) {
   const RunResult r = RunIn(dir.path(), {"t"}, limit);
   EXPECT_EQ(r.status, 0);
   for (const char* name : {"t0001.KI2", "t0002.KI2"}) {
-    EXPECT_NE(r.console.find(name + Sjis("が書けません。\a\n")), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(name + AsConsole(Sjis("が書けません。\a\n"))), std::string::npos) << r.console;
     EXPECT_EQ(r.console.find(name + Sjis("を出力しました。")), std::string::npos) << r.console;
   }
 }
@@ -130,7 +143,7 @@ TEST(EndToEnd, LongNamesAreAcceptedWhole) {
   EXPECT_EQ(r.status, 0);
   const std::string body = ReadFile(dir.path() / (base + "0001.BOD"));
   EXPECT_EQ(body.substr(0, body.find('\r')), Sjis("作品番号：") + db + " 0001");
-  EXPECT_NE(r.console.find(base + "0001.BOD" + Sjis("を出力しました。\n")), std::string::npos);
+  EXPECT_NE(r.console.find(base + "0001.BOD" + AsConsole(Sjis("を出力しました。\n"))), std::string::npos);
 }
 
 Scenario WithSolutions(const std::string& name, int records, const std::string& tjn) {
@@ -267,8 +280,8 @@ TEST(EndToEnd, CheckChangesNothingElse) {
     at = end;
   }
   EXPECT_EQ(withoutCheck, a.console);
-  EXPECT_NE(b.console.find(Sjis("検査 0001：正しい手順です（1手詰）\n")), std::string::npos);
-  EXPECT_NE(b.console.find(Sjis("検査 0003：1手で終わり、詰んでいません\n")), std::string::npos);
+  EXPECT_NE(b.console.find(AsConsole(Sjis("検査 0001：正しい手順です（1手詰）\n"))), std::string::npos);
+  EXPECT_NE(b.console.find(AsConsole(Sjis("検査 0003：1手で終わり、詰んでいません\n"))), std::string::npos);
 }
 
 // Damaged solution files convert without a crash, every problem file complete.

@@ -15,18 +15,26 @@
 namespace ranzo::test {
 namespace {
 
-const std::string kWritten = Sjis("を出力しました。\n");
-const std::string kCannotWrite = Sjis("が書けません。\a\n");
-const std::string kCannotRead = Sjis("が読めません。\a\n");
+const std::string kWritten = AsConsole(Sjis("を出力しました。\n"));
+const std::string kCannotWrite = AsConsole(Sjis("が書けません。\a\n"));
+const std::string kCannotRead = AsConsole(Sjis("が読めません。\a\n"));
 
 // A folder the unprivileged run can work in.
 void OpenUp(const fs::path& dir) { fs::permissions(dir, fs::perms::all); }
 
+// Windows has no user to switch to: the cases that need permissions to count
+// are POSIX only, the others run as they are.
 RunOptions Unprivileged() {
   RunOptions o;
+#ifndef _WIN32
   o.unprivileged = true;
+#endif
   return o;
 }
+
+#ifndef FAULT_READ_LIB
+#define FAULT_READ_LIB ""  // no read shim in the Windows build; its tests are skipped there
+#endif
 
 RunOptions FailingRead(const std::string& suffix, std::size_t after) {
   RunOptions o;
@@ -85,11 +93,13 @@ TEST(Faults, DatabaseCannotBeRead) {
   const Case cases[] = {
       {"missing", [](const fs::path&) {}},
       {"a folder in its place", [](const fs::path& d) { fs::create_directory(d / "t.dia"); }},
+#ifndef _WIN32
       {"no read permission",
        [](const fs::path& d) {
          WriteThree(d, true);
          fs::permissions(d / "t.dia", fs::perms::none);
        }},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,6 +117,7 @@ TEST(Faults, DatabaseCannotBeRead) {
 // A read error half way through the second record: the first problem is
 // written whole, the failure is reported, and the exit status says so.
 TEST(Faults, DatabaseFailsWhileRead) {
+  RANZO_SKIP_ON_WINDOWS("a read that fails half way needs the LD_PRELOAD shim");
   const auto reference = Reference(true);
   TempDir dir;
   WriteThree(dir.path(), true);
@@ -121,6 +132,9 @@ TEST(Faults, DatabaseFailsWhileRead) {
 // A database that is a pipe ends when its writer closes it: the whole
 // records are converted, the partial one is no record, as with a file.
 TEST(Faults, DatabaseFromAPipe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a FIFO (mkfifo)";
+#else
   TempDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "t.dia").c_str(), 0644), 0);
   std::thread writer([&] {
@@ -136,6 +150,7 @@ TEST(Faults, DatabaseFromAPipe) {
   EXPECT_EQ(Count(r.console, kWritten), 2u);
   EXPECT_TRUE(fs::exists(dir.path() / "t0002.BOD"));
   EXPECT_FALSE(fs::exists(dir.path() / "t0003.BOD"));
+#endif
 }
 
 TEST(Faults, SolutionFileCannotBeRead) {
@@ -145,7 +160,9 @@ TEST(Faults, SolutionFileCannotBeRead) {
     void (*prepare)(const fs::path&);
   };
   const Case cases[] = {
+#ifndef _WIN32
       {"no read permission", [](const fs::path& d) { fs::permissions(d / "t.tjn", fs::perms::none); }},
+#endif
       {"a folder in its place",
        [](const fs::path& d) {
          fs::remove(d / "t.tjn");
@@ -169,6 +186,7 @@ TEST(Faults, SolutionFileCannotBeRead) {
 // The solution file fails after the first problem's line: the rest of the
 // run has no solutions, which is reported, and the exit status is 255.
 TEST(Faults, SolutionFileFailsWhileRead) {
+  RANZO_SKIP_ON_WINDOWS("a read that fails half way needs the LD_PRELOAD shim");
   TempDir dir;
   WriteThree(dir.path(), true);
   const std::size_t firstLine = Solutions({"1 22金合まで1手詰"}).size();
@@ -191,6 +209,7 @@ TEST(Faults, OutputCannotBeWritten) {
   small.fileSizeLimit = 500;  // below every problem file
   const Case cases[] = {
       {"missing folder", "nowhere/p", {}, nullptr},
+#ifndef _WIN32
       {"read-only folder", "ro/p", Unprivileged(),
        [](const fs::path& d) {
          fs::create_directories(d / "ro");
@@ -198,6 +217,7 @@ TEST(Faults, OutputCannotBeWritten) {
                                        fs::perms::others_exec);
        }},
       {"file size limit", "p", small, nullptr},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +237,7 @@ TEST(Faults, OutputCannotBeWritten) {
 // The limit lies between the sizes of the files: the big second one fails,
 // the others are written whole and byte for byte.
 TEST(Faults, DiskFullHalfWay) {
+  RANZO_SKIP_ON_WINDOWS("needs a file size limit (RLIMIT_FSIZE)");
   const auto reference = Reference(true);
   const auto small = std::max(reference.at("t0001.KI2").size(), reference.at("t0003.KI2").size());
   ASSERT_LT(small, reference.at("t0002.KI2").size());

@@ -12,12 +12,30 @@
 
 #include "support/process.h"
 
+// Ends a test in the Windows build, where what it needs does not exist.
+#ifdef _WIN32
+#define RANZO_SKIP_ON_WINDOWS(reason) GTEST_SKIP() << (reason)
+#else
+#define RANZO_SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
+
 namespace ranzo::test {
 
 namespace fs = std::filesystem;
 
-// Every regular file below dir, by its path relative to dir, with its bytes.
+// Every regular file below dir, by its path relative to dir ("/" between
+// folders, Shift_JIS names as their bytes), with its bytes.
 std::map<std::string, std::string> ReadTree(const fs::path& dir);
+
+// A file name of Shift_JIS bytes as a path, and back. On Windows the file system
+// reads the bytes in the ANSI code page (932 in the tests), as the program's own
+// narrow calls do; a path made straight from a std::string would not.
+fs::path PathOf(const std::string& bytes);
+std::string BytesOf(const fs::path& path);
+
+// The console bytes of a Windows program whose standard output is a file: every
+// "\n" written reaches the file as CR LF. Elsewhere the bytes unchanged.
+std::string AsConsole(const std::string& written);
 
 std::string ReadFile(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& bytes);
@@ -40,6 +58,10 @@ struct Scenario {
   std::vector<std::string> args;
   std::function<void(const fs::path&)> prepare;  // writes the input files
   RunOptions options;
+  // The name this build gives a file of the fixture, where that differs: the
+  // fixtures of the Windows build's folders, run on Linux. Such fixtures are
+  // written by the Windows build.
+  std::function<std::string(const std::string&)> localName = nullptr;
 };
 
 // Runs the scenario in a temporary folder and compares everything with its fixture.

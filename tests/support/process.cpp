@@ -1,17 +1,98 @@
 #include "support/process.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
+
 #include <cstdlib>
-#include <sstream>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace ranzo::test {
+
+#ifdef _WIN32
+
+namespace {
+
+// One argument of a command line, as the C runtime's parser gives it back to
+// main: quoted only where it must be, so that a Shift_JIS character whose second
+// byte is 0x5C never stands before a quote.
+std::string Quoted(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
+}
+
+// The exit code as a POSIX shell shows it: 0..255, and -1..-128 as 255..128.
+// Anything else (an exception code such as 0xC0000005) is no exit.
+int ShellStatus(DWORD code) {
+  if (code <= 255) return static_cast<int>(code);
+  if (code >= 0xFFFFFF80u) return static_cast<int>(code & 0xFF);
+  return -1;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
+                     const RunOptions& options) {
+  RunResult result;
+  if (options.fileSizeLimit >= 0 || !options.env.empty() || options.unprivileged) {
+    result.console = "RunOptions need the POSIX runner";
+    return result;
+  }
+  const std::string out = workDir + "\\.console";
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    result.console = "cannot create " + out;
+    return result;
+  }
+  std::string line = Quoted(exe);
+  for (const std::string& a : args) line.append(1, ' ').append(Quoted(a));
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = file;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, workDir.c_str(), &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) result.status = ShellStatus(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(file);
+  std::ifstream in(out, std::ios::binary);
+  result.console.assign(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  DeleteFileA(out.c_str());
+  return result;
+}
+
+#else
 
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
                      const RunOptions& options) {
@@ -35,7 +116,8 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
     close(fd);
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                         static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(121);
     }
     for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
@@ -51,5 +133,7 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   unlink(out.c_str());
   return result;
 }
+
+#endif
 
 }  // namespace ranzo::test

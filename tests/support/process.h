@@ -11,6 +11,8 @@ struct RunResult {
   std::string console;  // every byte of standard output
 };
 
+// The options are POSIX only: on Windows a run that asks for one fails
+// (status -1 and a console that says why).
 struct RunOptions {
   long fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes, when not negative
   std::vector<std::string> env;   // NAME=VALUE, added to the environment
@@ -18,7 +20,13 @@ struct RunOptions {
 };
 
 // The word list of $RANZO_WRAPPER (for instance "valgrind -q --error-exitcode=99")
-// is put in front of every run of the program.
+// is put in front of every run of the program (POSIX only).
+//
+// On Windows the program is started with CreateProcess, its standard output a
+// file, as a redirection in the command prompt would: the C runtime's text mode
+// writes every "\n" as CR LF there. The arguments are Shift_JIS bytes (the ANSI
+// code page 932), quoted as the C runtime reads them back; an exit status of -1
+// reads 255, as in the shell.
 
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
                      const RunOptions& options = {});
