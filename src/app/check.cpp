@@ -83,9 +83,9 @@ void SolutionChecker::OnSolutionLine(std::string_view moveText, std::string_view
       AppendDecimal(implicitMoves_, moves_);
     }
     // The move as the KI2 text names it, on the same position.
+    // The same bytes name the same move: only rewritten text needs reading.
     const std::string_view written = NextKi2Move(ki2);
-    const shogi::Resolution back = shogi::ResolveMove(position_, written, previous_);
-    if (back.status != ResolveStatus::kOk || !(back.move == r.move)) {
+    if (written != text && !NamesMove(written, r.move)) {
       if (ki2Warnings_++ == 0) {
         ki2Move_ = moves_;
         ki2Text_.assign(written);
@@ -96,6 +96,11 @@ void SolutionChecker::OnSolutionLine(std::string_view moveText, std::string_view
     previous_ = r.move.to;
     if (mover == kAttacker && !position_.InCheck(kDefender)) return Fail(kNotCheck, text);
   }
+}
+
+bool SolutionChecker::NamesMove(std::string_view written, const shogi::Move& move) const {
+  const shogi::Resolution back = shogi::ResolveMove(position_, written, previous_);
+  return back.status == ResolveStatus::kOk && back.move == move;
 }
 
 void SolutionChecker::EndProblem(Console& console) {

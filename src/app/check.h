@@ -34,6 +34,7 @@ class SolutionChecker final : public SolutionLineObserver {
 
  private:
   void Fail(Fault fault, std::string_view text);
+  bool NamesMove(std::string_view written, const shogi::Move& move) const;
 
   shogi::Position position_;
   shogi::SetupStatus setup_ = shogi::SetupStatus::kOk;

@@ -105,17 +105,29 @@ bool DropPawnMates(const Position& pos, Move m) {
   return true;
 }
 
+void KeepLegal(const Position& pos, MoveList& list) {
+  const bool inCheck = pos.InCheck(pos.ToMove());
+  list.Filter([&](const Move& m) {
+    if (LeavesKingAttacked(pos, m, inCheck)) return false;
+    return !(m.IsDrop() && m.piece == kPawn && DropPawnMates(pos, m));
+  });
+}
+
 }  // namespace
 
 void GenerateMoves(const Position& pos, MoveList& list) {
   list.Clear();
   GenerateBoardMoves(pos, list);
   AddDrops(pos, list);
-  const bool inCheck = pos.InCheck(pos.ToMove());
-  list.Filter([&](const Move& m) {
-    if (LeavesKingAttacked(pos, m, inCheck)) return false;
-    return !(m.IsDrop() && m.piece == kPawn && DropPawnMates(pos, m));
-  });
+  KeepLegal(pos, list);
+}
+
+void GenerateMovesTo(const Position& pos, Square to, MoveList& list) {
+  list.Clear();
+  GenerateBoardMoves(pos, list);
+  AddDrops(pos, list);
+  list.Filter([to](const Move& m) { return m.to == to; });  // before the costly legality tests
+  KeepLegal(pos, list);
 }
 
 bool HasLegalMove(const Position& pos) {

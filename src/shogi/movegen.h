@@ -15,6 +15,9 @@ namespace ranzo::shogi {
 // after which the mover's own king stands attacked.
 void GenerateMoves(const Position& pos, MoveList& list);
 
+// The legal moves that land on one square, as GenerateMoves would list them.
+void GenerateMovesTo(const Position& pos, Square to, MoveList& list);
+
 bool HasLegalMove(const Position& pos);
 
 // The side to move has a king, it is attacked, and no move helps.

@@ -74,6 +74,36 @@ bool Generates(const Position& pos, Move m) {
   return std::find(list.begin(), list.end(), m) != list.end();
 }
 
+// The moves to one square are those of the whole list that land there, in
+// the same order, for every square of every perft position and the positions
+// one move later (drops, pins, checks and 打ち歩詰め among them).
+TEST(GenerateMovesTo, IsTheWholeListFilteredByDestination) {
+  for (const PerftCase& c : kPerft) {
+    const Position start = PositionFromSfen(c.sfen);
+    MoveList first;
+    GenerateMoves(start, first);
+    std::vector<Position> positions{start};
+    for (int i = 0; i < first.Size(); i += 7) {
+      positions.push_back(start);
+      positions.back().Play(first[i]);
+    }
+    for (const Position& pos : positions) {
+      MoveList all, to;
+      GenerateMoves(pos, all);
+      for (int file = 1; file <= 9; ++file) {
+        for (int rank = 1; rank <= 9; ++rank) {
+          const Square sq = MakeSquare(file, rank);
+          GenerateMovesTo(pos, sq, to);
+          std::vector<Move> want;
+          for (const Move& m : all)
+            if (m.to == sq) want.push_back(m);
+          ASSERT_EQ(std::vector<Move>(to.begin(), to.end()), want) << c.sfen << " square " << file << rank;
+        }
+      }
+    }
+  }
+}
+
 struct LegalityCase {
   const char* sfen;
   const char* move;  // USI
