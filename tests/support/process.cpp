@@ -23,8 +23,9 @@ namespace ranzo::test {
 namespace {
 
 // One argument of a command line, as the C runtime's parser gives it back to
-// main: quoted only where it must be, so that a Shift_JIS character whose second
-// byte is 0x5C never stands before a quote.
+// main. Quoted only where it must be (a blank, a quote, an empty argument), as
+// the backslash rule below would count the second byte 0x5C of a Shift_JIS
+// character as a backslash; the tests quote no such name.
 std::string Quoted(const std::string& arg) {
   if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
   std::string out = "\"";
