@@ -37,6 +37,20 @@ struct Written {
 bool StartsWith(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
 bool IsDigit1To9(char c) { return c >= '1' && c <= '9'; }
 
+// The number 1 to 9 that text starts with, named as in names (the full-width
+// digits of a standard square's file, the kanji numerals of its rank), or 0.
+template <std::size_t N>
+int NumberAt(std::string_view text, const std::string_view (&names)[N]) {
+  for (int n = 1; n <= 9; ++n)
+    if (StartsWith(text, names[n])) return n;
+  return 0;
+}
+
+// "２四": a full-width file digit and a kanji rank, 4 bytes.
+bool AtStandardSquare(std::string_view text) {
+  return NumberAt(text, sjis::kWideDigits) != 0 && NumberAt(text.substr(2), sjis::kKanjiNumerals) != 0;
+}
+
 ResolveStatus ReadSquare(std::string_view& text, Square previous, Written& w) {
   if (StartsWith(text, sjis::kSame)) {
     text.remove_prefix(sjis::kSame.size());
@@ -44,6 +58,11 @@ ResolveStatus ReadSquare(std::string_view& text, Square previous, Written& w) {
     if (previous == kNoSquare) return ResolveStatus::kNoPreviousMove;
     w.same = true;
     w.to = previous;
+    return ResolveStatus::kOk;
+  }
+  if (AtStandardSquare(text)) {
+    w.to = MakeSquare(NumberAt(text, sjis::kWideDigits), NumberAt(text.substr(2), sjis::kKanjiNumerals));
+    text.remove_prefix(4);
     return ResolveStatus::kOk;
   }
   if (text.size() < 2 || !IsDigit1To9(text[0]) || !IsDigit1To9(text[1])) return ResolveStatus::kBadSquare;
@@ -172,7 +191,9 @@ bool AtEnding(std::string_view text) {
          StartsWith(text, sjis::kMa) || StartsWith(text, sjis::kBelow);
 }
 
-bool AtMoveStart(std::string_view text) { return IsDigit1To9(text[0]) || StartsWith(text, sjis::kSame); }
+bool AtMoveStart(std::string_view text) {
+  return IsDigit1To9(text[0]) || StartsWith(text, sjis::kSame) || AtStandardSquare(text);
+}
 
 // A Japanese character is two bytes, anything else one.
 std::size_t UnitLength(std::string_view text) {

@@ -10,10 +10,10 @@
 namespace ranzo::shogi {
 
 // A move's text, as Shift_JIS bytes: the destination (two ASCII digits, file
-// then rank, or 同 for the destination of the move before, which may be
-// followed by a full-width space), the piece (歩 香 桂 銀 金 角 飛 玉 王 と 杏
-// 圭 全 馬 龍 竜, or 成香 成桂 成銀), then words in any order, at most one of
-// each group:
+// then rank; a full-width file digit and a kanji rank, "２四"; or 同 for the
+// destination of the move before, which may be followed by a full-width
+// space), the piece (歩 香 桂 銀 金 角 飛 玉 王 と 杏 圭 全 馬 龍 竜, or 成香
+// 成桂 成銀), then words in any order, at most one of each group:
 //   成 promotes; 生 or 不成 does not;
 //   打 or 合: a drop, which without it is meant only when no piece on the
 //     board of that kind can go there;
@@ -22,7 +22,7 @@ namespace ranzo::shogi {
 //     the one farthest right or left as the mover sees the board.
 enum class ResolveStatus {
   kOk,
-  kBadSquare,         // neither two digits 1 to 9 nor 同
+  kBadSquare,         // neither two digits 1 to 9, nor １ to ９ and 一 to 九, nor 同
   kNoPreviousMove,    // 同 with no move before it
   kUnknownPiece,      // no piece name behind the destination
   kUnknownWord,       // behind the piece, something that is no word above
@@ -51,9 +51,9 @@ struct Resolution {
 // destination of the move before, for 同, or kNoSquare.
 Resolution ResolveMove(const Position& pos, std::string_view text, Square previous);
 
-// The length of the move text at the start of text: up to the next square or
-// 同, or the ending. 0 when text starts with the ending: its end, "/", a line
-// end, "ま" (まで…) or "以下".
+// The length of the move text at the start of text: up to the next square ("24"
+// or "２四") or 同, or the ending. 0 when text starts with the ending: its end,
+// "/", a line end, "ま" (まで…) or "以下".
 std::size_t MoveTextLength(std::string_view text);
 
 struct SequenceMove {

@@ -235,6 +235,28 @@ const Case kErrors[] = {
     {kRooks, "", "52玉", kNoMove, "", kNo, 0},  // the defender's king: not the mover's
 };
 
+// The standard square: a full-width file digit and a kanji rank.
+const Case kStandardSquares[] = {
+    {kRooks, "", "２四飛", kOk, "2i2d", kNo, 0},
+    {kRooks, "", "２四飛打", kOk, "R*2d", kNo, 0},
+    {kRooks, "", "２三飛成", kOk, "2i2c+", kNo, 0},
+    {"4k3B/7p1/9/5B3/9/9/9/9/9 b - 1", "", "２二角上成", kOk, "4d2b+", kNo, 0},
+    {"9/9/9/9/9/9/9/9/4K4 b - 1", "", "５八玉", kOk, "5i5h", kNo, 0},
+    {"9/9/9/9/9/9/9/K8/9 b - 1", "", "９九玉", kOk, "9h9i", kNo, 0},
+    {"4k4/8P/9/9/9/9/9/9/9 b - 1", "", "１一歩成", kOk, "1b1a+", kNo, 0},
+    {kRooks, "", "２４飛", kBadSquare, "", kNo, 0},
+    {kRooks, "", "2四飛", kBadSquare, "", kNo, 0},
+    {kRooks, "", "二四飛", kBadSquare, "", kNo, 0},
+    {kRooks, "", "２十飛", kBadSquare, "", kNo, 0},
+    {kRooks, "", "０四飛", kBadSquare, "", kNo, 0},
+    {kRooks, "", "２", kBadSquare, "", kNo, 0},
+    {kRooks, "", "２四", kUnknownPiece, "", kNo, 0},
+};
+
+TEST(ResolveMove, StandardSquares) {
+  for (const Case& c : kStandardSquares) Check(c);
+}
+
 TEST(ResolveMove, DropsAndTheirWords) {
   for (const Case& c : kDrops) Check(c);
 }
@@ -268,6 +290,8 @@ TEST(MoveTextLength, EndsAtTheNextMoveOrTheEnding) {
       {"24飛/", 4},        {"24飛\r\n", 4},     {"24飛まで3手詰", 4}, {"24飛以下同様", 4},
       {"まで3手詰", 0},    {"/", 0},            {"", 0},             {"\n", 0},
       {"以下逃れ", 0},     {"2飛同玉", 3},      {"24飛x同玉", 5},     {"x24飛", 1},
+      {"２四飛同玉", 6},   {"同玉２三金", 4},   {"２四飛２三金", 6},  {"２四飛まで", 6},
+      {"２四飛２", 8},     {"２四飛二三", 10},
   };
   for (const auto& c : cases) EXPECT_EQ(MoveTextLength(Sjis(c.text)), c.length) << c.text;
 }
@@ -307,6 +331,15 @@ TEST(ResolveSequence, PlaysTheMovesOneAfterAnother) {
   EXPECT_EQ(s.pos.King(kDefender), MakeSquare(2, 4));
   EXPECT_EQ(s.pos.At(MakeSquare(2, 3)), kAttackerFlag | kGold);
   EXPECT_EQ(s.pos.HandCount(kDefender, kRook), 1);
+}
+
+TEST(ResolveSequence, ReadsStandardSquares) {
+  Sequence s(kSequenceStart, "２四飛同玉２三金まで3手詰");
+  ASSERT_EQ(s.result.count, 3);
+  EXPECT_EQ(s.result.status, kOk);
+  EXPECT_EQ(s.result.consumed, 16u);
+  EXPECT_EQ(s.moves[2].resolution.move, MakeDrop(MakeSquare(2, 3), kGold));
+  EXPECT_EQ(s.previous, MakeSquare(2, 3));
 }
 
 TEST(ResolveSequence, StopsAtTheEnding) {
