@@ -207,8 +207,8 @@ Resolution ResolveMove(const Position& pos, std::string_view text, Square previo
   if (const ResolveStatus s = Read(text, previous, w); s != ResolveStatus::kOk) return Fail(s);
   const Side us = pos.ToMove();
   MoveList list;
-  GenerateMoves(pos, list);
-  list.Filter([&](const Move& m) { return m.to == w.to && m.piece == w.piece; });
+  GenerateMovesTo(pos, w.to, list);
+  list.Filter([&](const Move& m) { return m.piece == w.piece; });
   bool onBoard = false;
   for (const Move& m : list) onBoard = onBoard || !m.IsDrop();
   const bool drop = w.words[kDropGroup] == kYes;
