@@ -51,11 +51,15 @@ TEXTS = [
     ("kOutOfOrder", "手順の順序が違います。("),
     ("kPromotionAdded", " 成追加\n"),
     # Options and the solution check
-    ("kOptionsHelp", "  --check  手順を局面に指して検査する（変換の結果は変わりません）\n"
-                     "  --help   この説明を表示する\n"
+    ("kOptionsHelp", "  --check     手順を局面に指して検査する（変換の結果は変わりません）\n"
+                     "  --exact     指し手を局面から特定して、その手を表す棋譜で書く\n"
+                     "  --standard  指し手を今の読み手が読む書き方で書く（２四、△、まで5手で詰み）\n"
+                     "  --help      この説明を表示する\n"
                      "オプションはDIA名の前に置きます。\n"),
     ("kUnknownOption", "不明なオプションです："),
     ("kCheckPrefix", "検査 "),
+    ("kExactPrefix", "指し手 "),
+    ("kExactUnresolved", "：指し手が特定できません（この問題のこの行から先は変換のまま書きます）\n"),
     ("kCheckColon", "："),
     ("kCheckSound", "：正しい手順です（"),
     ("kCheckMovesMate", "手詰）"),
@@ -89,6 +93,15 @@ TEXTS = [
     # Move text words
     ("kTurnAttacker", "▲"),
     ("kTurnDefender", "▽"),
+    ("kTurnDefenderStandard", "△"),
+    ("kPromotedLanceOld", "杏"),
+    ("kPromotedKnightOld", "圭"),
+    ("kPromotedSilverOld", "全"),
+    ("kPromotedLance", "成香"),
+    ("kPromotedKnight", "成桂"),
+    ("kPromotedSilver", "成銀"),
+    ("kMateIn", "手詰"),
+    ("kMateInStandard", "手で詰み"),
     ("kSame", "同"),
     ("kPromote", "成"),
     ("kOldNoPromote", "生"),

@@ -12,7 +12,8 @@ namespace {
 using shogi::ResolveStatus;
 
 bool IsTurnMark(std::string_view s) {
-  return s.substr(0, 2) == sjis::kTurnAttacker || s.substr(0, 2) == sjis::kTurnDefender;
+  const std::string_view mark = s.substr(0, 2);
+  return mark == sjis::kTurnAttacker || mark == sjis::kTurnDefender || mark == sjis::kTurnDefenderStandard;
 }
 
 // The text of the next move of a KI2 line: from behind its turn mark to the

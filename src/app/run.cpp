@@ -6,6 +6,7 @@
 
 #include "app/check.h"
 #include "app/names.h"
+#include "app/rewrite.h"
 #include "common/sjis.h"
 #include "output/writer.h"
 #include "problem/problem.h"
@@ -66,6 +67,11 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     checker = std::make_unique<SolutionChecker>();
     run.solutions.SetObserver(checker.get());
   }
+  std::unique_ptr<MoveLineRewriter> rewriter;  // only with --exact or --standard
+  if (options.exact || options.standard) {
+    rewriter = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
+    run.solutions.SetRewriter(rewriter.get());
+  }
 
   int status = 0;
   for (int number = 1;; ++number) {
@@ -89,6 +95,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     FormatProblemBody(run.problem, run.text);
     run.solutionLog.text.clear();
     if (checker) checker->BeginProblem(run.problem, number);
+    if (rewriter) rewriter->BeginProblem(run.problem, number);
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
     run.bytes.clear();
     AppendFileText(run.bytes, run.text);
@@ -112,6 +119,10 @@ int RunMain(int argc, const char* const* argv, Console& console) {
     const std::string_view option = argv[at];
     if (option == "--check") {
       options.check = true;
+    } else if (option == "--exact") {
+      options.exact = true;
+    } else if (option == "--standard") {
+      options.standard = true;
     } else if (option == "--help") {
       console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
       return 0;

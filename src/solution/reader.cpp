@@ -102,7 +102,8 @@ void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problem
     char* space = std::strchr(line_, ' ');
     if (space == nullptr) break;
     char* moveText = space + 1;
-    const std::string_view translated = translator_.Translate(moveText, console);
+    std::string_view translated = translator_.Translate(moveText, console);
+    if (rewriter_ != nullptr) translated = rewriter_->Rewrite(moveText, translated, console);
     problemText.append(translated).push_back('\n');
     if (observer_ != nullptr) observer_->OnSolutionLine(moveText, translated);
     if (Contains(moveText, sjis::kUntil) || Contains(moveText, sjis::kBelow)) break;

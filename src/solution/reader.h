@@ -19,6 +19,14 @@ class SolutionLineObserver {
   virtual void OnSolutionLine(std::string_view moveText, std::string_view translated) = 0;
 };
 
+// May replace what the translation wrote for a line, before it is written.
+class SolutionLineRewriter {
+ public:
+  virtual ~SolutionLineRewriter() = default;
+  // The text to write; valid until the next call.
+  virtual std::string_view Rewrite(std::string_view moveText, std::string_view translated, Console& console) = 0;
+};
+
 class SolutionReader {
  public:
   SolutionReader() = default;
@@ -40,6 +48,7 @@ class SolutionReader {
   bool ReadFailed() const { return readFailed_; }
 
   void SetObserver(SolutionLineObserver* observer) { observer_ = observer; }
+  void SetRewriter(SolutionLineRewriter* rewriter) { rewriter_ = rewriter; }
 
   // For in-memory drivers: read lines from an open stream (not owned).
   void Attach(std::FILE* stream) { file_ = stream, owned_ = false; }
@@ -59,6 +68,7 @@ class SolutionReader {
   std::string path_;
   MoveTranslator translator_;
   SolutionLineObserver* observer_ = nullptr;
+  SolutionLineRewriter* rewriter_ = nullptr;
 };
 
 }  // namespace ranzo
