@@ -259,6 +259,32 @@ TEST(EndToEnd, CheckTheSample) {
   for (const Scenario& s : scenarios) RunScenario(s);
 }
 
+// Problems whose old notation the default translation gets wrong, and one it
+// cannot resolve: 同角上成 (two bishops reach 2二), a recapture 同飛 at the start
+// of a line that promotes, an unneeded 打, and an ambiguous 22金.
+void NotationProblems(const fs::path& d) {
+  RecordBuilder bishops;  // 6Bgk/9/8B: bishops on 3一 and 1三, the defender's gold and king
+  bishops.Hand("0001000001").Square(3, 1, 's').Square(2, 1, 'D').Square(1, 1, 'Q').Square(1, 3, 's');
+  bishops.MoveCount("003").Title(Sjis("二枚角"));
+  RecordBuilder rook;  // 7gk/.../7R1: a rook on 2九, a gold in hand
+  rook.Hand("0010000001").Square(2, 1, 'D').Square(1, 1, 'Q').Square(2, 9, 'a').MoveCount("003");
+  RecordBuilder golds;  // two golds reach 2二
+  golds.Square(2, 1, 'G').Square(1, 1, 'Q').Square(3, 3, 'd').Square(1, 3, 'd').MoveCount("001");
+  WriteRecords(d / "tsume.dia", {bishops, rook, golds, SpringProblem()});
+  WriteFile(d / "tsume.tjn", Solutions({"1 22銀合同金同角上成まで3手詰", "2 22金合同金/", "2 同飛まで3手詰",
+                                        "3 22金/", "3 まで1手詰", "4 22金合まで1手詰"}));
+}
+
+TEST(EndToEnd, ExactAndStandard) {
+  const Scenario scenarios[] = {
+      {"notation_default", {"tsume"}, NotationProblems, {}},
+      {"notation_exact", {"--exact", "tsume"}, NotationProblems, {}},
+      {"notation_standard", {"--standard", "tsume"}, NotationProblems, {}},
+      {"notation_standard_exact", {"--standard", "--exact", "--check", "tsume"}, NotationProblems, {}},
+  };
+  for (const Scenario& s : scenarios) RunScenario(s);
+}
+
 // --check adds its lines and changes nothing else: the same files, and the
 // same console but for the lines of the check.
 TEST(EndToEnd, CheckChangesNothingElse) {
