@@ -85,7 +85,14 @@ export function comparePositions(expected, read) {
 // The move section: the lines behind the attacker's hand line that are not
 // comments ("*"). Returns the turn-marked moves as written, in order, with
 // the text of the section that follows no mark.
-const MOVE_TOKEN = /^([▲△▼▽☗☖])([1-9][1-9]|同)(成香|成桂|成銀|[歩香桂銀金角飛玉王と杏圭全馬龍竜])([左右直]?)([上引寄行]?)(不成|成|打)?/;
+// A square is two ASCII digits (24) or, as --standard writes it, a full-width
+// file digit and a kanji rank (２四); either is returned as "24".
+const MOVE_TOKEN = /^([▲△▼▽☗☖])([1-9][1-9]|[１-９][一二三四五六七八九]|同)(成香|成桂|成銀|[歩香桂銀金角飛玉王と杏圭全馬龍竜])([左右直]?)([上引寄行]?)(不成|成|打)?/;
+
+function asciiSquare(square) {
+  if (!/^[１-９]/.test(square)) return square;
+  return `${'１２３４５６７８９'.indexOf(square[0]) + 1}${'一二三四五六七八九'.indexOf(square[1]) + 1}`;
+}
 
 export function writtenMoves(text) {
   const lines = text.split(/\r?\n/);
@@ -110,7 +117,7 @@ export function writtenMoves(text) {
         moves.push({
           text: m ? m[0] : token,
           mark: token[0],
-          to: m ? m[2] : null,
+          to: m ? asciiSquare(m[2]) : null,
           kind: m ? MOVE_PIECE_KIND[m[3]] : null,
           promotion: m ? m[6] === '成' : null,
           drop: m ? m[6] === '打' : null,
@@ -138,7 +145,7 @@ export function endingClaimsMate(ending) {
 }
 
 // All legal moves of the side to move, with tsshogi's legality test.
-function hasLegalMove(position) {
+export function hasLegalMove(position) {
   const squares = Square.all;
   for (const from of position.board.listSquaresByColor(position.color)) {
     for (const to of squares) {
@@ -158,7 +165,7 @@ function hasLegalMove(position) {
   return false;
 }
 
-function shogiopsPosition(sfen) {
+export function shogiopsPosition(sfen) {
   const result = parseSfen('standard', sfen, false);
   if (result.isErr) return { error: String(result.error.message || result.error) };
   return { position: result.value };
@@ -224,6 +231,7 @@ export function checkProblemFile(bytes, name, expected, options = {}) {
     }
   }
   result.moveCount = readMoves.length;
+  result.usi = readMoves.map((m) => m.usi);
   result.drops = readMoves.filter((m) => !(m.from instanceof Square)).length;
   result.readerEnding = special;
   const { moves: written, rest } = writtenMoves(text);
@@ -277,6 +285,7 @@ export function checkProblemFile(bytes, name, expected, options = {}) {
     position.doMove(move, { ignoreValidation: true });
   }
 
+  result.finalSfen = position.sfen;
   const mateExpected = expected.mateClaimed === true;
   const mateClaimed = endingClaimsMate(result.ending);
   if (mateExpected && !mateClaimed) {
@@ -286,7 +295,6 @@ export function checkProblemFile(bytes, name, expected, options = {}) {
     const tsshogiMate = position.checked && !hasLegalMove(position);
     const final = shogiopsPosition(position.sfen);
     const shogiopsMate = final.position ? final.position.isCheckmate() : null;
-    result.finalSfen = position.sfen;
     if (!tsshogiMate) failures.push({ kind: 'mate', message: `final position ${position.sfen} is not checkmate (tsshogi: ${position.checked ? 'a legal reply exists' : 'no check'})` });
     if (final.error) failures.push({ kind: 'mate', message: `shogiops refuses the final position ${position.sfen}: ${final.error}` });
     else if (!shogiopsMate) failures.push({ kind: 'mate', message: `final position ${position.sfen} is not checkmate for shogiops` });

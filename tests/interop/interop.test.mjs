@@ -8,7 +8,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -16,6 +16,8 @@ import { checkFolder, checkProblemFile, endingClaimsMate, problemFiles, writtenM
 import {
   decodeRecord, expectedFromDia, expectedFromSample, positionFromSfen, positionToSfen,
 } from './expected.mjs';
+import { generateMateInOne } from './generate.mjs';
+import { checkStandardFile, checkStandardFolder } from './standard.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -23,10 +25,12 @@ const ranzo32 = process.env.RANZO32;
 const python = process.env.PYTHON || 'python3';
 const fixtures = join(root, 'tests/fixtures/interop');
 const GENERATED_PROBLEMS = 300;
+const MATE_IN_ONE_PROBLEMS = 300;
+const STANDARD = ['--standard', '--exact'];
 
-function convert(dir, name) {
+function convert(dir, name, options = []) {
   // The converter prints Shift_JIS progress; only its exit status matters here.
-  execFileSync(resolve(ranzo32), [name], { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync(resolve(ranzo32), [...options, name], { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
 }
 
 function failuresText(results) {
@@ -197,6 +201,83 @@ describe('wrong problem files are caught', () => {
     test(name, () => {
       const expected = { position: positionFromSfen(spec.positions[f.position]), moves: f.moves, mateClaimed: f.mateClaimed };
       const result = checkProblemFile(readFileSync(join(fixtures, name)), basename(name), expected, { moves: name.endsWith('.KI2') });
+      const kinds = [...new Set(result.failures.map((x) => x.kind))].sort();
+      assert.deepEqual(kinds, [...f.caught].sort(), JSON.stringify(result.failures, null, 1));
+      if (f.message) assert.ok(result.failures.some((x) => new RegExp(f.message).test(x.message)), `no failure matches /${f.message}/: ${JSON.stringify(result.failures)}`);
+    });
+  }
+});
+
+// --standard --exact: tsshogi and json-kifu-format read every file; see standard.mjs.
+function shiftJisFiles(dir) {
+  return problemFiles(dir).map((f) => new TextDecoder('shift_jis').decode(readFileSync(f))).join('\n');
+}
+
+describe('--standard --exact, sample database: both readers', () => {
+  let expected;
+  let results;
+  let dir;
+  before(() => {
+    expected = expectedFromSample(readFileSync(join(root, 'examples/sample.txt'), 'utf8'));
+    dir = join(work, 'sample-standard');
+    execFileSync('mkdir', ['-p', dir]);
+    execFileSync(python, [join(root, 'tools/make_dia.py'), join(root, 'examples/sample.txt'), join(dir, 'tsume')], { stdio: 'ignore' });
+    convert(dir, 'tsume', STANDARD);
+    results = checkStandardFolder(dir, expected);
+  });
+
+  test('every .KI2 file: position, hands, the same legal moves for both readers, turn marks and mate', () => {
+    assert.equal(results.length, expected.length);
+    assert.equal(failuresText(results), '');
+    for (const r of results) {
+      assert.ok(r.moveCount >= 1, `${r.name}: no moves read`);
+      assert.equal(r.jkfUsi.length, expected[results.indexOf(r)].moves, `${r.name}: json-kifu-format's moves`);
+      assert.equal(r.jkf.special, 'TSUMI', `${r.name}: json-kifu-format's ending`);
+    }
+  });
+
+  test('the files are written the standard way', () => {
+    const text = shiftJisFiles(dir);
+    for (const word of ['△', '▲２', 'まで3手で詰み', '不成', '打', '同']) assert.ok(text.includes(word), `no file holds ${word}`);
+    assert.doesNotMatch(text, /[▲△▽][1-9]/, 'an ASCII square in a move');
+  });
+});
+
+describe(`--standard --exact, ${MATE_IN_ONE_PROBLEMS} generated mate-in-one problems: both readers`, () => {
+  let generated;
+  let results;
+  let dir;
+  before(() => {
+    generated = generateMateInOne(MATE_IN_ONE_PROBLEMS, 1);
+    dir = join(work, 'mate-in-one');
+    execFileSync('mkdir', ['-p', dir]);
+    writeFileSync(join(dir, 'mate1.txt'), generated.source);
+    execFileSync(python, [join(root, 'tools/make_dia.py'), join(dir, 'mate1.txt'), join(dir, 'mate1')], { stdio: 'ignore' });
+    convert(dir, 'mate1', STANDARD);
+    const expected = expectedFromSample(generated.source).map((e, i) => ({ ...e, usi: generated.problems[i].usi }));
+    results = checkStandardFolder(dir, expected);
+  });
+
+  test('every .KI2 file: both readers read the mate found by search, legal, marked ▲, and mate', () => {
+    assert.equal(results.length, MATE_IN_ONE_PROBLEMS);
+    assert.equal(failuresText(results), '');
+  });
+
+  test('the set needs direction words, 打 and both forms of promotion', () => {
+    const solutions = generated.problems.map((p) => p.text).join('\n');
+    for (const word of ['合', '成']) assert.ok(solutions.includes(word), `no solution uses ${word}`);
+    const text = shiftJisFiles(dir);
+    for (const word of ['右', '左', '上', '引', '打', '不成', '成']) assert.ok(text.includes(word), `no move line holds ${word}`);
+  });
+});
+
+describe('wrong --standard files are caught', () => {
+  const dir = join(fixtures, 'standard');
+  const spec = JSON.parse(readFileSync(join(dir, 'expected.json'), 'utf8'));
+  const expected = { position: positionFromSfen(spec.position), moves: spec.solution.length, mateClaimed: true, usi: spec.solution };
+  for (const [name, f] of Object.entries(spec.files)) {
+    test(name, () => {
+      const result = checkStandardFile(readFileSync(join(dir, name)), name, expected);
       const kinds = [...new Set(result.failures.map((x) => x.kind))].sort();
       assert.deepEqual(kinds, [...f.caught].sort(), JSON.stringify(result.failures, null, 1));
       if (f.message) assert.ok(result.failures.some((x) => new RegExp(f.message).test(x.message)), `no failure matches /${f.message}/: ${JSON.stringify(result.failures)}`);
