@@ -18,9 +18,10 @@ namespace {
 
 // Opens a file for reading and makes sure it reads: a folder opens on some
 // systems and only fails at its first read.
-std::FILE* OpenReadable(const std::string& path) {
+std::FILE* OpenReadable(const std::string& path, char* buffer, std::size_t size) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return nullptr;
+  std::setvbuf(file, buffer, _IOFBF, size);  // fewer, larger reads than the default
   const int c = std::fgetc(file);
   if (c == EOF && std::ferror(file)) {
     std::fclose(file);
@@ -39,6 +40,8 @@ struct Run {
   std::string text;           // the whole problem file, with "\n" line ends
   std::string bytes;          // the same as it goes to disk
   StringConsole solutionLog;  // what the solution lines print, shown behind the file's own line
+  StringConsole log;          // a problem's console lines, printed at once
+  char databaseBuffer[1 << 16];
 };
 
 }  // namespace
@@ -54,12 +57,12 @@ void PrintBanner(Console& console) {
 int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console,
                     const Options& options) {
   const std::string path = databaseName + ".dia";
-  std::FILE* database = OpenReadable(path);
+  Run run;
+  std::FILE* database = OpenReadable(path, run.databaseBuffer, sizeof run.databaseBuffer);
   if (database == nullptr) {
     console.Put(path).Put(sjis::kCannotRead);
     return -1;
   }
-  Run run;
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
   const std::string_view extension = withSolutions ? ".KI2" : ".BOD";
   std::unique_ptr<SolutionChecker> checker;  // only with --check: nothing of it runs otherwise
@@ -85,7 +88,9 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
       }
       break;
     }
-    DecodeProblemRecord(run.record, databaseName, number, run.problem, console);
+    // A problem's console lines go out together, in one write of the console.
+    run.log.text.clear();
+    DecodeProblemRecord(run.record, databaseName, number, run.problem, run.log);
     run.fileName.assign(baseName);
     AppendDecimal(run.fileName, number, 4);
     run.fileName.append(extension);
@@ -99,9 +104,10 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
     run.bytes.clear();
     AppendFileText(run.bytes, run.text);
-    WriteProblemFile(run.fileName, run.bytes, console);
-    console.Put(run.solutionLog.text);
-    if (checker) checker->EndProblem(console);
+    WriteProblemFile(run.fileName, run.bytes, run.log);
+    run.log.Put(run.solutionLog.text);
+    if (checker) checker->EndProblem(run.log);
+    console.Put(run.log.text);
   }
   std::fclose(database);
   if (run.solutions.ReadFailed()) status = -1;

@@ -20,7 +20,9 @@ struct Halves {
     Copy(record, kFirstHalfEnd, kSecondHalfEnd);
   }
   void Copy(const ProblemRecord& record, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && record[i] != 0; ++i) bytes[i] = static_cast<char>(record[i]);
+    const void* nul = std::memchr(record.data() + from, 0, to - from);
+    const std::size_t end = nul == nullptr ? to : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - record.data());
+    std::memcpy(bytes + from, record.data() + from, end - from);
   }
   // The value of a digit byte, read as signed 8-bit, minus '0'; not range-tested.
   int Digit(std::size_t at) const { return static_cast<signed char>(bytes[at]) - '0'; }

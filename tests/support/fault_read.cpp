@@ -47,6 +47,14 @@ extern "C" std::FILE* fopen(const char* path, const char* mode) {
   return file;
 }
 
+// The program may ask for a buffer of its own; the failing file keeps none,
+// so that no read-ahead hides the failure.
+extern "C" int setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
+  static auto real = Real<int (*)(std::FILE*, char*, int, std::size_t)>("setvbuf");
+  if (stream == target) return 0;
+  return real(stream, buffer, mode, size);
+}
+
 extern "C" std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
   static auto real = Real<std::size_t (*)(void*, std::size_t, std::size_t, std::FILE*)>("fread");
   if (stream != target || size == 0) return real(buffer, size, count, stream);
