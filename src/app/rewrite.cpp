@@ -38,22 +38,12 @@ void AppendStandard(std::string& out, std::string_view move) {
   }
 }
 
-// "まで5手詰" becomes "まで5手で詰み"; the other endings stay as they are.
-void StandardEndings(std::string& text) {
-  for (std::size_t at = 0; (at = text.find(sjis::kUntil, at)) != std::string::npos;) {
-    std::size_t i = at + sjis::kUntil.size();
-    const std::size_t digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i > digits && At(text, i, sjis::kMateIn)) text.replace(i, sjis::kMateIn.size(), sjis::kMateInStandard);
-    at = i;
-  }
-}
-
 }  // namespace
 
 void MoveLineRewriter::BeginProblem(const Problem& problem, int number) {
   number_ = number;
   moves_ = 0;
+  written_ = 0;
   previous_ = shogi::kNoSquare;
   known_ = exact_ && position_.Set(problem) == shogi::SetupStatus::kOk;
 }
@@ -121,6 +111,7 @@ std::string_view MoveLineRewriter::Rewrite(std::string_view moveText, std::strin
       i += n;
       continue;
     }
+    ++written_;
     const bool defender = At(translated, i, sjis::kTurnDefender);
     out_.append(defender && standard_ ? sjis::kTurnDefenderStandard : translated.substr(i, 2));
     i += 2;
@@ -133,8 +124,32 @@ std::string_view MoveLineRewriter::Rewrite(std::string_view moveText, std::strin
     out_.append(segment.substr(move));  // an ending on the move's own line
     i = end;
   }
-  if (standard_) StandardEndings(out_);
+  if (standard_) StandardEndings();
   return out_;
+}
+
+// The endings as the readers take them: まで5手詰 becomes まで5手で詰み, まで詰
+// the same with the count of the moves written, まで不詰 まで5手で不詰 on a line
+// of its own. Others (必至, 逃れ詰) stay as they are.
+void MoveLineRewriter::StandardEndings() {
+  for (std::size_t at = 0; (at = out_.find(sjis::kUntil, at)) != std::string::npos;) {
+    std::size_t i = at + sjis::kUntil.size();
+    const std::size_t digits = i;
+    while (i < out_.size() && out_[i] >= '0' && out_[i] <= '9') ++i;
+    std::string count;
+    AppendDecimal(count, written_);
+    if (i > digits && At(out_, i, sjis::kMateIn)) {
+      out_.replace(i, sjis::kMateIn.size(), std::string(sjis::kMovesIn).append(sjis::kMateWord));
+    } else if (i == digits && At(out_, i, sjis::kMate) && (i + 2 == out_.size() || out_[i + 2] == '\n')) {
+      out_.replace(i, sjis::kMate.size(), count + std::string(sjis::kMovesIn) + std::string(sjis::kMateWord));
+      if (out_.back() == '\n') out_.pop_back();  // the caller ends the line
+    } else if (i == digits && At(out_, i, sjis::kNoMate)) {
+      out_.replace(i, sjis::kNoMate.size(), count + std::string(sjis::kMovesIn) + std::string(sjis::kNoMate));
+      if (at > 0 && out_[at - 1] != '\n') out_.insert(at, "\n");
+      if (!out_.empty() && out_.back() == '\n') out_.pop_back();  // the caller ends the line
+    }
+    at = i + 1;
+  }
 }
 
 }  // namespace ranzo

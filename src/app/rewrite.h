@@ -23,6 +23,7 @@ class MoveLineRewriter final : public SolutionLineRewriter {
   // Resolves the moves of the line on the position; false when one fails.
   bool ResolveLine(std::string_view moveText, Console& console);
   void PutMove(std::string_view written, std::size_t index);
+  void StandardEndings();
 
   bool exact_;
   bool standard_;
@@ -31,6 +32,7 @@ class MoveLineRewriter final : public SolutionLineRewriter {
   bool known_ = false;  // the position follows the solution
   int number_ = 0;
   int moves_ = 0;
+  int written_ = 0;  // the moves written for the problem so far
   std::string texts_;                  // the exact texts of the line's moves, one after another
   std::string::size_type ends_[512];  // where each ends in texts_
   std::size_t count_ = 0;

@@ -89,6 +89,9 @@ inline constexpr std::string_view kPromotedLance{"\x90\xAC\x8D\x81", 4};  // 成
 inline constexpr std::string_view kPromotedKnight{"\x90\xAC\x8C\x6A", 4};  // 成桂
 inline constexpr std::string_view kPromotedSilver{"\x90\xAC\x8B\xE2", 4};  // 成銀
 inline constexpr std::string_view kMateIn{"\x8E\xE8\x8B\x6C", 4};  // 手詰
+inline constexpr std::string_view kMovesIn{"\x8E\xE8\x82\xC5", 4};  // 手で
+inline constexpr std::string_view kMateWord{"\x8B\x6C\x82\xDD", 4};  // 詰み
+inline constexpr std::string_view kNoMate{"\x95\x73\x8B\x6C", 4};  // 不詰
 inline constexpr std::string_view kMateInStandard{"\x8E\xE8\x82\xC5\x8B\x6C\x82\xDD", 8};  // 手で詰み
 inline constexpr std::string_view kSame{"\x93\xAF", 2};  // 同
 inline constexpr std::string_view kPromote{"\x90\xAC", 2};  // 成

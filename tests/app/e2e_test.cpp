@@ -261,7 +261,8 @@ TEST(EndToEnd, CheckTheSample) {
 
 // Problems whose old notation the default translation gets wrong, and one it
 // cannot resolve: 同角上成 (two bishops reach 2二), a recapture 同飛 at the start
-// of a line that promotes, an unneeded 打, and an ambiguous 22金.
+// of a line that promotes, an unneeded 打, an ambiguous 22金, and the endings
+// without a move count.
 void NotationProblems(const fs::path& d) {
   RecordBuilder bishops;  // 6Bgk/9/8B: bishops on 3一 and 1三, the defender's gold and king
   bishops.Hand("0001000001").Square(3, 1, 's').Square(2, 1, 'D').Square(1, 1, 'Q').Square(1, 3, 's');
@@ -270,9 +271,10 @@ void NotationProblems(const fs::path& d) {
   rook.Hand("0010000001").Square(2, 1, 'D').Square(1, 1, 'Q').Square(2, 9, 'a').MoveCount("003");
   RecordBuilder golds;  // two golds reach 2二
   golds.Square(2, 1, 'G').Square(1, 1, 'Q').Square(3, 3, 'd').Square(1, 3, 'd').MoveCount("001");
-  WriteRecords(d / "tsume.dia", {bishops, rook, golds, SpringProblem()});
+  WriteRecords(d / "tsume.dia", {bishops, rook, golds, SpringProblem(), SpringProblem(), SpringProblem()});
   WriteFile(d / "tsume.tjn", Solutions({"1 22銀合同金同角上成まで3手詰", "2 22金合同金/", "2 同飛まで3手詰",
-                                        "3 22金/", "3 まで1手詰", "4 22金合まで1手詰"}));
+                                        "3 22金/", "3 まで1手詰", "4 22金合まで1手詰", "5 22金合まで",
+                                        "6 12金合まで逃れ"}));
 }
 
 TEST(EndToEnd, ExactAndStandard) {
