@@ -61,6 +61,21 @@ void AddDrops(const Position& pos, MoveList& list) {
   }
 }
 
+// The drops of AddDrops that land on one square.
+void AddDropsTo(const Position& pos, Square to, MoveList& list) {
+  if (pos.At(to) != kEmpty) return;
+  const Side us = pos.ToMove();
+  for (int kind = kPawn; kind <= kRook; ++kind) {
+    if (pos.HandCount(us, kind) <= 0 || IsDeadEnd(us, kind, to)) continue;
+    if (kind == kPawn) {
+      bool pawnOnFile = false;
+      for (int rank = 1; rank <= 9; ++rank) pawnOnFile |= pos.At(MakeSquare(FileOf(to), rank)) == MakeCell(us, kPawn);
+      if (pawnOnFile) continue;
+    }
+    list.Add(MakeDrop(to, kind));
+  }
+}
+
 void GenerateBoardMoves(const Position& pos, MoveList& list) {
   for (int file = 1; file <= 9; ++file) {
     for (int rank = 1; rank <= 9; ++rank) {
@@ -125,8 +140,8 @@ void GenerateMoves(const Position& pos, MoveList& list) {
 void GenerateMovesTo(const Position& pos, Square to, MoveList& list) {
   list.Clear();
   GenerateBoardMoves(pos, list);
-  AddDrops(pos, list);
   list.Filter([to](const Move& m) { return m.to == to; });  // before the costly legality tests
+  AddDropsTo(pos, to, list);
   KeepLegal(pos, list);
 }
 
