@@ -5,6 +5,7 @@
 //                                        line through its own append-mode open
 #include <algorithm>
 #include <chrono>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
 
   // Only the writing is timed: the bytes were in memory before it began.
   const auto start = std::chrono::steady_clock::now();
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   for (const File& f : files) {
     const std::size_t first = reopen ? f.bodySize : f.bytes.size();
     if (!Write(f.name, "wb", f.bytes.data(), first)) return 1;
@@ -76,6 +79,13 @@ int main(int argc, char** argv) {
     }
   }
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  std::printf("%zu files %.6f s\n", files.size(), seconds.count());
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  const auto cpu = [](const rusage& r) {
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  };
+  // Wall time, then the processor time (user and system) of the writing.
+  std::printf("%zu files %.6f s %.6f cpu\n", files.size(), seconds.count(), cpu(after) - cpu(before));
   return 0;
 }

@@ -24,14 +24,20 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def timed(cmd, cwd, stdout=subprocess.DEVNULL):
+    """Wall time and processor time (user and system) of one run."""
     start = time.perf_counter()
-    subprocess.run(cmd, cwd=cwd, stdout=stdout, check=True)
-    return time.perf_counter() - start
+    proc = subprocess.Popen(cmd, cwd=cwd, stdout=stdout)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        raise subprocess.CalledProcessError(proc.returncode, cmd)
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def floor_seconds(cmd, cwd):
-    out = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, text=True, check=True)
-    return float(out.stdout.split()[2])
+    out = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, text=True, check=True).stdout.split()
+    return float(out[2]), float(out[4])
 
 
 def peak_rss_kb(cmd, cwd):
@@ -84,9 +90,12 @@ def bench(n, runs, build, work, check):
     if check:
         kinds.append(("check", converter_check))
     times = {name: [] for name, _ in kinds}
+    cpu = {name: [] for name, _ in kinds}
     for round_ in range(runs):
         for name, run in kinds[round_ % len(kinds):] + kinds[:round_ % len(kinds)]:
-            times[name].append(run(fresh(work, "out")))
+            wall, processor = run(fresh(work, "out"))
+            times[name].append(wall)
+            cpu[name].append(processor)
     shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
 
     rss_dir = fresh(work, "out")
@@ -97,7 +106,8 @@ def bench(n, runs, build, work, check):
     shutil.rmtree(reference, ignore_errors=True)
     shutil.rmtree(data, ignore_errors=True)
     med = {k: statistics.median(v) for k, v in times.items()}
-    return med, rss
+    med_cpu = {k: statistics.median(v) for k, v in cpu.items()}
+    return med, med_cpu, rss
 
 
 def main():
@@ -110,16 +120,31 @@ def main():
     args = parser.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="ranzo_bench_")
     extra = " --check | check/converter |" if args.check else ""
+    print("Wall time, medians of %d rounds:" % args.runs)
     print("| Problems | converter | floor | reopen | converter/floor | reopen/converter | problems/s | peak RSS |" + extra)
     print("|---|---|---|---|---|---|---|---|" + ("---|---|" if args.check else ""))
+    cpu_lines = []
     for n in args.sizes:
-        med, rss = bench(n, args.runs, args.build, work, args.check)
+        med, cpu, rss = bench(n, args.runs, args.build, work, args.check)
         line = "| %d | %.3f s | %.3f s | %.3f s | %.3f | %.2f | %.0f | %.1f MB |" % (
             n, med["converter"], med["floor"], med["reopen"], med["converter"] / med["floor"],
             med["reopen"] / med["converter"], n / med["converter"], rss / 1024.0)
         if args.check:
             line += " %.3f s | %.3f |" % (med["check"], med["check"] / med["converter"])
         print(line, flush=True)
+        cpu_line = "| %d | %.3f s | %.3f s | %.3f s | %.3f | %.2f |" % (
+            n, cpu["converter"], cpu["floor"], cpu["reopen"], cpu["converter"] / cpu["floor"],
+            cpu["reopen"] / cpu["converter"])
+        if args.check:
+            cpu_line += " %.3f s | %.3f |" % (cpu["check"], cpu["check"] / cpu["converter"])
+        cpu_lines.append(cpu_line)
+    # Processor time (user + system) is less disturbed than wall time by a
+    # shared machine's other work; the floor's is that of its writing alone.
+    print("\nProcessor time (user + system), medians:")
+    print("| Problems | converter | floor | reopen | converter/floor | reopen/converter |" + extra)
+    print("|---|---|---|---|---|---|" + ("---|---|" if args.check else ""))
+    for line in cpu_lines:
+        print(line)
     if args.work is None:
         shutil.rmtree(work, ignore_errors=True)
 
