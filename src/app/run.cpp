@@ -37,8 +37,8 @@ struct Run {
   SolutionReader solutions;
   ProblemRecord record;
   std::string fileName;
-  std::string text;           // the whole problem file, with "\n" line ends
-  std::string bytes;          // the same as it goes to disk
+  std::string bytes;          // the whole problem file as it goes to disk
+  std::string text;           // its solution lines, with "\n" line ends
   StringConsole solutionLog;  // what the solution lines print, shown behind the file's own line
   StringConsole log;          // a problem's console lines, printed at once
   char databaseBuffer[1 << 16];
@@ -96,13 +96,13 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     run.fileName.append(extension);
     // The file is written once, whole: body and solution lines. Its console
     // line comes first, as if the lines were appended after it.
-    run.text.clear();
-    FormatProblemBody(run.problem, run.text);
+    run.bytes.clear();
+    FormatProblemFile(run.problem, run.bytes);
     run.solutionLog.text.clear();
     if (checker) checker->BeginProblem(run.problem, number);
     if (rewriter) rewriter->BeginProblem(run.problem, number);
+    run.text.clear();
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
-    run.bytes.clear();
     AppendFileText(run.bytes, run.text);
     WriteProblemFile(run.fileName, run.bytes, run.log);
     run.log.Put(run.solutionLog.text);

@@ -11,30 +11,58 @@ namespace {
 
 int Signed(char c) { return static_cast<signed char>(c); }
 
-void Line(std::string& out, std::string_view label, std::string_view value) {
+// The body as it is built: with "\n" line ends, or with CR LF as it goes to
+// disk, where a "\n" inside a field's bytes becomes CR LF too, as a text
+// stream writes it.
+class Text {
+ public:
+  Text(std::string& s, bool crlf) : s_(s), crlf_(crlf) {}
+  Text& append(std::string_view v) {
+    if (crlf_ && v.find('\n') != std::string_view::npos) {
+      AppendFileText(s_, v);
+    } else {
+      s_.append(v);
+    }
+    return *this;
+  }
+  void push_back(char c) {
+    if (c == '\n' && crlf_) {
+      s_.append("\r\n");
+    } else {
+      s_.push_back(c);
+    }
+  }
+  std::string& str() { return s_; }
+
+ private:
+  std::string& s_;
+  bool crlf_;
+};
+
+void Line(Text& out, std::string_view label, std::string_view value) {
   out.append(label).append(value).push_back('\n');
 }
 
 // The header's lines and the trailer's share their texts; the trailer's begin with "*".
-void TitleLine(std::string& out, const Problem& p, std::string_view star) {
+void TitleLine(Text& out, const Problem& p, std::string_view star) {
   if (p.title[0] != ' ') out.append(star), Line(out, sjis::kTitleLabel, p.title);
 }
 
-void MagazineLine(std::string& out, const Problem& p, std::string_view star) {
+void MagazineLine(Text& out, const Problem& p, std::string_view star) {
   if (p.magazine[0] == 0) return;
   out.append(star).append(sjis::kMagazineLabel).append(p.magazine);
   if (p.page[0] != 0) out.append(" P").append(p.page);
   out.push_back('\n');
 }
 
-void DateLine(std::string& out, const Problem& p, std::string_view star) {
+void DateLine(Text& out, const Problem& p, std::string_view star) {
   const char* d = p.date;
   if (d[0] == ' ') return;
   out.append(star).append(sjis::kDateLabel);
   if (d[0] == '1') {
-    AppendDecimal(out, 1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48));
+    AppendDecimal(out.str(), 1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48));
     out.append(sjis::kYear);
-    AppendDecimal(out, 10 * (Signed(d[4]) - 48) + (Signed(d[5]) - 48));
+    AppendDecimal(out.str(), 10 * (Signed(d[4]) - 48) + (Signed(d[5]) - 48));
     out.append(sjis::kMonth);
   } else {
     out.append(d);
@@ -42,31 +70,31 @@ void DateLine(std::string& out, const Problem& p, std::string_view star) {
   out.push_back('\n');
 }
 
-void SourceLine(std::string& out, const Problem& p, std::string_view star) {
+void SourceLine(Text& out, const Problem& p, std::string_view star) {
   if (p.source[0] != 0) out.append(star), Line(out, sjis::kSourceLabel, p.source);
 }
 
-void CompletenessLine(std::string& out, const Problem& p, std::string_view star) {
+void CompletenessLine(Text& out, const Problem& p, std::string_view star) {
   static constexpr std::string_view kNames[] = {sjis::kComplete0, sjis::kComplete1, sjis::kComplete2,
                                                 sjis::kComplete3, sjis::kComplete4, sjis::kComplete5};
   if (p.completeness >= '0' && p.completeness <= '5')
     out.append(star), Line(out, sjis::kCompletenessLabel, kNames[p.completeness - '0']);
 }
 
-void ClassificationLine(std::string& out, const Problem& p, std::string_view star) {
+void ClassificationLine(Text& out, const Problem& p, std::string_view star) {
   static constexpr std::string_view kNames[] = {sjis::kClass1, sjis::kClass2, sjis::kClass3};
   if (p.classification >= '1' && p.classification <= '3')
     out.append(star), Line(out, sjis::kClassificationLabel, kNames[p.classification - '1']);
 }
 
-void RemarksLine(std::string& out, const Problem& p, std::string_view star) {
+void RemarksLine(Text& out, const Problem& p, std::string_view star) {
   if (p.remarks[0] != 0) out.append(star), Line(out, sjis::kRemarksLabel, p.remarks);
 }
 
 // A hand count: 1 nothing, 2..19 in kanji (十 for the tens). A damaged record
 // can give counts outside that range; they are written in ASCII decimal with
 // their sign, so that the line stays one item per kind and the fault shows.
-void AppendCount(std::string& out, int count) {
+void AppendCount(Text& out, int count) {
   if (count == 1) return;
   if (count >= 2 && count <= 9) {
     out.append(sjis::kKanjiNumerals[count]);
@@ -74,28 +102,29 @@ void AppendCount(std::string& out, int count) {
     out.append(sjis::kKanjiNumerals[10]);
     if (count > 10) out.append(sjis::kKanjiNumerals[count - 10]);
   } else {
-    AppendDecimal(out, count);
+    AppendDecimal(out.str(), count);
   }
 }
 
-void BoardRow(std::string& out, const Board& board, int rank) {
-  out.push_back('|');
+// A row is 1 + 27 + 1 + 2 bytes, built whole before it is appended.
+void BoardRow(Text& out, const Board& board, int rank) {
+  char row[32];
+  char* w = row;
+  *w++ = '|';
   for (int file = 9; file >= 1; --file) {
     const int cell = board[file][rank];
-    if (cell == 0) {
-      out.append(sjis::kEmptySquare);
-    } else {
-      out.push_back((cell & kAttackerFlag) ? ' ' : 'v');
-      out.append(sjis::kPieceNames[cell & kPieceMask]);
-    }
+    const std::string_view square = cell == 0 ? sjis::kEmptySquare.substr(1) : sjis::kPieceNames[cell & kPieceMask];
+    *w++ = cell == 0 || (cell & kAttackerFlag) ? ' ' : 'v';
+    *w++ = square[0];
+    *w++ = square[1];
   }
-  out.push_back('|');
-  out.append(sjis::kKanjiNumerals[rank]).push_back('\n');
+  *w++ = '|';
+  *w++ = sjis::kKanjiNumerals[rank][0];
+  *w++ = sjis::kKanjiNumerals[rank][1];
+  out.append(std::string_view(row, static_cast<std::size_t>(w - row))).push_back('\n');
 }
 
-}  // namespace
-
-void WriteHandLine(std::string& out, const Problem& problem, int side) {
+void HandLine(Text& out, const Problem& problem, int side) {
   const Hand& hand = problem.hands[side];
   out.append(side == kDefender ? sjis::kDefenderHandLabel : sjis::kAttackerHandLabel);
   if (hand[0] == 0) {
@@ -111,7 +140,7 @@ void WriteHandLine(std::string& out, const Problem& problem, int side) {
   out.push_back('\n');
 }
 
-void FormatProblemBody(const Problem& p, std::string& out) {
+void Body(const Problem& p, Text& out) {
   static constexpr std::string_view kFrame = "+---------------------------+\n";
   Line(out, sjis::kNumberLabel, p.numberText);
   TitleLine(out, p, "");
@@ -120,23 +149,23 @@ void FormatProblemBody(const Problem& p, std::string& out) {
   DateLine(out, p, "");
   SourceLine(out, p, "");
   out.append(sjis::kMoveCountLabel);
-  AppendDecimal(out, p.moveCount);
+  AppendDecimal(out.str(), p.moveCount);
   out.push_back('\n');
   CompletenessLine(out, p, "");
   ClassificationLine(out, p, "");
   RemarksLine(out, p, "");
 
-  WriteHandLine(out, p, kDefender);
+  HandLine(out, p, kDefender);
   out.append(sjis::kColumnHeader).append(kFrame);
   for (int rank = 1; rank <= 9; ++rank) BoardRow(out, p.board, rank);
   out.append(kFrame);
-  WriteHandLine(out, p, kAttacker);
+  HandLine(out, p, kAttacker);
 
   out.push_back('*');
   Line(out, sjis::kAuthorLabel, p.author);
   if (p.moveCount >= 1) {
     out.push_back('*');
-    AppendDecimal(out, p.moveCount);
+    AppendDecimal(out.str(), p.moveCount);
     out.append(sjis::kMateSuffix).push_back('\n');
   }
   TitleLine(out, p, "*");
@@ -146,6 +175,23 @@ void FormatProblemBody(const Problem& p, std::string& out) {
   CompletenessLine(out, p, "*");
   ClassificationLine(out, p, "*");
   RemarksLine(out, p, "*");
+}
+
+}  // namespace
+
+void WriteHandLine(std::string& out, const Problem& problem, int side) {
+  Text text(out, false);
+  HandLine(text, problem, side);
+}
+
+void FormatProblemBody(const Problem& problem, std::string& out) {
+  Text text(out, false);
+  Body(problem, text);
+}
+
+void FormatProblemFile(const Problem& problem, std::string& out) {
+  Text text(out, true);
+  Body(problem, text);
 }
 
 void AppendFileText(std::string& out, std::string_view text) {

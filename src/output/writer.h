@@ -12,6 +12,10 @@ namespace ranzo {
 // Appends the body of the problem file to out, with "\n" line ends.
 void FormatProblemBody(const Problem& problem, std::string& out);
 
+// The same body as it goes to disk, with CR LF line ends (what
+// AppendFileText makes of FormatProblemBody's text), built in one pass.
+void FormatProblemFile(const Problem& problem, std::string& out);
+
 // Appends the hand line of problem.hands[side] ("後手の持駒：…" or "先手の持駒：…").
 void WriteHandLine(std::string& out, const Problem& problem, int side);
 

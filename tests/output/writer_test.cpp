@@ -127,6 +127,22 @@ TEST_F(WriterFileTest, UncreatableFileIsReported) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The body built for the disk in one pass is the LF body with every line
+// feed turned to CR LF, line feeds inside field texts included.
+TEST(FileText, ProblemFileIsTheBodyWithCrLf) {
+  Problem withLineFeeds = WorkedExample();
+  SetText(withLineFeeds.author, 12, "a\nb\r\n");
+  SetText(withLineFeeds.date, 6, "2\n0");
+  withLineFeeds.numberText = "x\ny 0001";
+  for (const Problem& p : {WorkedExample(), withLineFeeds}) {
+    std::string expected;
+    AppendFileText(expected, Body(p));
+    std::string file;
+    FormatProblemFile(p, file);
+    EXPECT_EQ(file, expected);
+  }
+}
+
 TEST(FileText, EveryLineFeedBecomesCrLf) {
   std::string out = "x";
   AppendFileText(out, "a\nb\r\n\n");
