@@ -88,5 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!body.empty() && body.back() == '\n');
   Check(LineFeeds(body) == ExpectedLineFeeds(problem));
   CheckDiagram(body);
+  // The file as written is the body with CR LF, built in its own pass.
+  std::string file, expected;
+  FormatProblemFile(problem, file);
+  AppendFileText(expected, body);
+  Check(file == expected);
   return 0;
 }
