@@ -53,11 +53,11 @@ TEST(Windows, BackslashFoldersAndShiftJisNames) {
        {}},
       // A backslash in the second argument is a folder too.
       {"folders_second_argument",
-       {"tsume", "out\\p"},
+       {"tsume", "dest\\p"},
        [](const fs::path& d) {
          WriteRecords(d / "tsume.dia", {SpringProblem()});
 #ifdef _WIN32
-         fs::create_directory(d / "out");
+         fs::create_directory(d / "dest");
 #endif
        },
        {}},
