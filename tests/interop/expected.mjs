@@ -34,7 +34,7 @@ function completeDefenderHand(board, attacker) {
   return defender;
 }
 
-export function positionToSfen({ board, hands }) {
+export function positionToSfen({ board, hands }, turn = 'b') {
   const rows = [];
   for (let rank = 1; rank <= 9; rank++) {
     let row = '';
@@ -61,7 +61,7 @@ export function positionToSfen({ board, hands }) {
       hand += (n === 1 ? '' : String(n)) + letter;
     }
   }
-  return `${rows.join('/')} b ${hand || '-'} 1`;
+  return `${rows.join('/')} ${turn} ${hand || '-'} 1`;
 }
 
 // まで5手詰 and まで詰 claim a mate; まで不詰, まで逃れ詰 and まで3手必至 do not.

@@ -11,7 +11,7 @@ import { Color, PieceType, Position, Square, formatMove, handPieceTypes } from '
 import { parseSfen } from 'shogiops/sfen';
 import { parseUsi } from 'shogiops/util';
 import { hasLegalMove } from './check.mjs';
-import { FULL_SET, HAND_KINDS, baseKind } from './expected.mjs';
+import { FULL_SET, HAND_KINDS, baseKind, positionToSfen } from './expected.mjs';
 
 const KIND_KANJI = {
   P: '歩', L: '香', N: '桂', S: '銀', G: '金', B: '角', R: '飛', K: '玉',
@@ -37,30 +37,6 @@ function canStand(kind, side, rank) {
   if (kind === 'P' || kind === 'L') return r >= 2;
   if (kind === 'N') return r >= 3;
   return true;
-}
-
-function sfenOf(board, hands, turn) {
-  const rows = [];
-  for (let rank = 1; rank <= 9; rank++) {
-    let row = '';
-    let gap = 0;
-    for (let file = 9; file >= 1; file--) {
-      const cell = board.get(`${file}${rank}`);
-      if (!cell) { gap++; continue; }
-      if (gap) row += gap;
-      gap = 0;
-      row += cell.side === 'b' ? cell.kind : cell.kind.toLowerCase();
-    }
-    rows.push(row + (gap || ''));
-  }
-  let hand = '';
-  for (const side of ['b', 'w']) {
-    for (const kind of HAND_KINDS) {
-      const n = hands[side][kind];
-      if (n) hand += (n === 1 ? '' : n) + (side === 'b' ? kind : kind.toLowerCase());
-    }
-  }
-  return `${rows.join('/')} ${turn} ${hand || '-'} 1`;
 }
 
 function randomPosition(rand) {
@@ -173,9 +149,9 @@ export function generateMateInOne(count, seed) {
   while (problems.length < count) {
     tried++;
     const { board, hands } = randomPosition(rand);
-    const sfen = sfenOf(board, hands, 'b');
+    const sfen = positionToSfen({ board, hands }, 'b');
     const position = Position.newBySFEN(sfen);
-    const reversed = Position.newBySFEN(sfenOf(board, hands, 'w'));
+    const reversed = Position.newBySFEN(positionToSfen({ board, hands }, 'w'));
     if (!position || !reversed || reversed.checked) continue; // the defender already in check
     if (parseSfen('standard', sfen, false).isErr) continue;
     const found = mates(position);
