@@ -5,6 +5,7 @@
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,46 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
 
 #else
 
+namespace {
+
+// The program as nobody can run it: the build may lie in a folder only its
+// owner can enter (a clone in a mktemp -d folder), so an unprivileged run
+// gets a copy in a folder of its own that anyone can enter, made once and
+// removed when the tests end.
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(const std::string& exe) : path_(exe) {
+    char folder[] = "/tmp/ranzo_exe_XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    folder_ = folder;
+    chmod(folder, 0755);
+    const std::string path = folder_ + "/ranzo32";
+    {
+      std::ifstream in(exe, std::ios::binary);
+      std::ofstream(path, std::ios::binary) << in.rdbuf();
+    }
+    chmod(path.c_str(), 0755);
+    path_ = path;
+  }
+  ~ProgramCopy() {
+    if (folder_.empty()) return;
+    unlink(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+const std::string& ProgramForEveryone(const std::string& exe) {
+  static const ProgramCopy copy(exe);
+  return copy.path();
+}
+
+}  // namespace
+
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
                      const RunOptions& options) {
   const std::string out = workDir + "/.console";
@@ -103,7 +144,7 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
     std::istringstream in(wrapper);
     for (std::string w; in >> w;) words.push_back(w);
   }
-  words.push_back(exe);
+  words.push_back(options.unprivileged && geteuid() == 0 ? ProgramForEveryone(exe) : exe);
   std::vector<char*> argv;
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
