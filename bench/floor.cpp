@@ -3,9 +3,10 @@
 //   floor once   REFERENCE_DIR OUT_DIR   one create-write-close per file
 //   floor reopen REFERENCE_DIR OUT_DIR   the body at once, then every solution
 //                                        line through its own append-mode open
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
-#include <sys/resource.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,8 +28,9 @@ struct File {
 // The body ends behind the trailer block: the lines after the attacker's hand
 // line that begin with "*", up to the first move line.
 std::size_t BodySize(const std::string& bytes) {
-  static const std::string kAttackerHand = "\x90\xE6\x8E\xE8\x82\xCC\x8E\x9D\x8B\xEE\x81\x46";  // 先手の持駒：
-  static const std::string kNoSolution = "*\x8E\xE8\x8F\x87\x82\xC8\x82\xB5";                   // *手順なし
+  static const std::string kAttackerHand =
+      "\x90\xE6\x8E\xE8\x82\xCC\x8E\x9D\x8B\xEE\x81\x46";                      // 先手の持駒：
+  static const std::string kNoSolution = "*\x8E\xE8\x8F\x87\x82\xC8\x82\xB5";  // *手順なし
   std::size_t at = bytes.find(kAttackerHand);
   if (at == std::string::npos) return bytes.size();
   at = bytes.find('\n', at) + 1;
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
   std::vector<File> files;
   for (const auto& entry : fs::directory_iterator(argv[2])) {
     const std::string name = entry.path().filename().string();
-    if (name.size() < 4 || (name.compare(name.size() - 4, 4, ".KI2") != 0 && name.compare(name.size() - 4, 4, ".BOD") != 0))
+    if (name.size() < 4 ||
+        (name.compare(name.size() - 4, 4, ".KI2") != 0 && name.compare(name.size() - 4, 4, ".BOD") != 0))
       continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});

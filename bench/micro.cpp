@@ -44,7 +44,10 @@ BENCHMARK(BM_DecodeAndFormat);
 
 void BM_TranslateMoveText(benchmark::State& state) {
   // 24飛同玉23金13玉同飛/ : five moves with an added promotion
-  const std::string line = "24\x94\xF2\x93\xAF\x8B\xCA" "23\x8B\xE0" "13\x8B\xCA\x93\xAF\x94\xF2/\r\n";
+  const std::string line =
+      "24\x94\xF2\x93\xAF\x8B\xCA"
+      "23\x8B\xE0"
+      "13\x8B\xCA\x93\xAF\x94\xF2/\r\n";
   MoveTranslator translator;
   StringConsole console;
   char text[1000];

@@ -6,11 +6,9 @@
 #include <string>
 
 #include "app/names.h"
-
 #include "property.h"
 
 using namespace ranzo;
-
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string arg(reinterpret_cast<const char*>(data), size);

@@ -10,14 +10,15 @@
 #include "common/sjis.h"
 #include "output/writer.h"
 #include "problem/problem.h"
-
 #include "property.h"
 
 using namespace ranzo;
 
 namespace {
 
-std::size_t LineFeeds(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+std::size_t LineFeeds(std::string_view s) {
+  return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 // The number of line feeds the body must hold: one per line, plus those that
 // field texts bring along.

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "common/sjis.h"
-#include "solution/reader.h"
-
 #include "property.h"
+#include "solution/reader.h"
 
 using namespace ranzo;
 

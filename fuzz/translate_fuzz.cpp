@@ -8,12 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "property.h"
 #include "solution/translator.h"
 
-#include "property.h"
-
 using namespace ranzo;
-
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::size_t n = std::min(size, kMaxMoveText);
@@ -35,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(translator.sideToMove == 0 || translator.sideToMove == 1);
       const std::size_t after = std::strlen(text);
       Check(after <= length && std::memcmp(text, original.data(), after) == 0);
-      if (round == 0) first.assign(out);
-      else Check(first == out);
+      if (round == 0)
+        first.assign(out);
+      else
+        Check(first == out);
     }
   }
   return 0;

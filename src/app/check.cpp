@@ -20,7 +20,8 @@ bool IsTurnMark(std::string_view s) {
 // next mark or line end. Empty when no move is left.
 std::string_view NextKi2Move(std::string_view& rest) {
   std::size_t i = 0;
-  while (i < rest.size() && !IsTurnMark(rest.substr(i))) i += IsLeadByte(static_cast<unsigned char>(rest[i])) ? 2 : 1;
+  while (i < rest.size() && !IsTurnMark(rest.substr(i)))
+    i += IsLeadByte(static_cast<unsigned char>(rest[i])) ? 2 : 1;
   if (i >= rest.size()) {
     rest = {};
     return {};
@@ -37,9 +38,12 @@ std::string_view NextKi2Move(std::string_view& rest) {
 
 SolutionChecker::Fault FaultOf(ResolveStatus status) {
   switch (status) {
-    case ResolveStatus::kNoMove: return SolutionChecker::kNoMove;
-    case ResolveStatus::kAmbiguous: return SolutionChecker::kAmbiguous;
-    default: return SolutionChecker::kUnreadable;
+    case ResolveStatus::kNoMove:
+      return SolutionChecker::kNoMove;
+    case ResolveStatus::kAmbiguous:
+      return SolutionChecker::kAmbiguous;
+    default:
+      return SolutionChecker::kUnreadable;
   }
 }
 
@@ -120,25 +124,41 @@ void SolutionChecker::EndProblem(Console& console) {
       console.Put(sjis::kCheckColon).PutInt(moves_).Put(sjis::kCheckNotMate);
       break;
     case kLength:
-      console.Put(sjis::kCheckColon).PutInt(moves_).Put(sjis::kCheckLengthA).PutInt(moveCount_).Put(sjis::kCheckLengthB);
+      console.Put(sjis::kCheckColon)
+          .PutInt(moves_)
+          .Put(sjis::kCheckLengthA)
+          .PutInt(moveCount_)
+          .Put(sjis::kCheckLengthB);
       break;
     case kBadPosition: {
-      static constexpr std::string_view kWhy[] = {{}, sjis::kSetupExtraKing, sjis::kSetupCellWithoutPiece,
-                                                  sjis::kSetupNegativeHand, sjis::kSetupDefenderInCheck};
+      static constexpr std::string_view kWhy[] = {{},
+                                                  sjis::kSetupExtraKing,
+                                                  sjis::kSetupCellWithoutPiece,
+                                                  sjis::kSetupNegativeHand,
+                                                  sjis::kSetupDefenderInCheck};
       console.Put(sjis::kCheckBadPosition).Put(kWhy[static_cast<int>(setup_)]);
       break;
     }
     default: {
-      static constexpr std::string_view kWhat[] = {{}, sjis::kCheckNoMove, sjis::kCheckAmbiguous,
-                                                   sjis::kCheckUnreadable, sjis::kCheckNotCheck};
-      console.Put(sjis::kCheckColon).PutInt(faultMove_).Put(sjis::kCheckMoveNumber).Put(" ").Put(faultText_).Put(kWhat[fault_]);
+      static constexpr std::string_view kWhat[] = {
+          {}, sjis::kCheckNoMove, sjis::kCheckAmbiguous, sjis::kCheckUnreadable, sjis::kCheckNotCheck};
+      console.Put(sjis::kCheckColon)
+          .PutInt(faultMove_)
+          .Put(sjis::kCheckMoveNumber)
+          .Put(" ")
+          .Put(faultText_)
+          .Put(kWhat[fault_]);
     }
   }
   if (!implicitMoves_.empty())
     console.Put(sjis::kCheckImplicit).Put(implicitMoves_).Put(sjis::kCheckMoveNumber).Put(sjis::kCheckClose);
   if (ki2Warnings_ > 0)
-    console.Put(sjis::kCheckKi2Differs).PutInt(ki2Move_).Put(sjis::kCheckMoveNumber).Put(" ").Put(ki2Text_).Put(
-        sjis::kCheckClose);
+    console.Put(sjis::kCheckKi2Differs)
+        .PutInt(ki2Move_)
+        .Put(sjis::kCheckMoveNumber)
+        .Put(" ")
+        .Put(ki2Text_)
+        .Put(sjis::kCheckClose);
   console.Put("\n");
 }
 

@@ -30,7 +30,8 @@ std::string DeriveOutputBaseName(std::string_view arg) {
   // Keep at most five bytes from there, in whole characters.
   std::size_t end = start;
   while (end < arg.size()) {
-    const std::size_t width = IsLeadByte(static_cast<unsigned char>(arg[end])) && end + 1 < arg.size() ? 2 : 1;
+    const std::size_t width =
+        IsLeadByte(static_cast<unsigned char>(arg[end])) && end + 1 < arg.size() ? 2 : 1;
     if (end + width - start > kBaseNameBytes) break;
     end += width;
   }

@@ -9,7 +9,9 @@ namespace ranzo {
 
 namespace {
 
-bool At(std::string_view text, std::size_t i, std::string_view word) { return text.substr(i, word.size()) == word; }
+bool At(std::string_view text, std::size_t i, std::string_view word) {
+  return text.substr(i, word.size()) == word;
+}
 
 bool IsTurnMark(std::string_view text, std::size_t i) {
   return At(text, i, sjis::kTurnAttacker) || At(text, i, sjis::kTurnDefender);
@@ -30,10 +32,14 @@ void AppendStandard(std::string& out, std::string_view move) {
   for (std::size_t i = 0; i < move.size();) {
     const std::size_t n = CharLength(move, i);
     const std::string_view c = move.substr(i, n);
-    if (c == sjis::kPromotedLanceOld) out.append(sjis::kPromotedLance);
-    else if (c == sjis::kPromotedKnightOld) out.append(sjis::kPromotedKnight);
-    else if (c == sjis::kPromotedSilverOld) out.append(sjis::kPromotedSilver);
-    else out.append(c);
+    if (c == sjis::kPromotedLanceOld)
+      out.append(sjis::kPromotedLance);
+    else if (c == sjis::kPromotedKnightOld)
+      out.append(sjis::kPromotedKnight);
+    else if (c == sjis::kPromotedSilverOld)
+      out.append(sjis::kPromotedSilver);
+    else
+      out.append(c);
     i += n;
   }
 }

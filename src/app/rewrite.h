@@ -32,8 +32,8 @@ class MoveLineRewriter final : public SolutionLineRewriter {
   bool known_ = false;  // the position follows the solution
   int number_ = 0;
   int moves_ = 0;
-  int written_ = 0;  // the moves written for the problem so far
-  std::string texts_;                  // the exact texts of the line's moves, one after another
+  int written_ = 0;                   // the moves written for the problem so far
+  std::string texts_;                 // the exact texts of the line's moves, one after another
   std::string::size_type ends_[512];  // where each ends in texts_
   std::size_t count_ = 0;
   std::string out_;

@@ -47,7 +47,8 @@ struct Run {
 }  // namespace
 
 void PrintBanner(Console& console) {
-  static constexpr std::string_view kRule = "==================================================================\n";
+  static constexpr std::string_view kRule =
+      "==================================================================\n";
   console.Put(kRule);
   console.Put("-Ranzo32- ").Put(kVersion).Put(sjis::kBannerTitle);
   console.Put("  portable C++ edition: every problem to a file of its own\n");

@@ -24,8 +24,6 @@ Console& Console::PutInt(long long value) {
   return *this;
 }
 
-void StdioConsole::Write(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stream_);
-}
+void StdioConsole::Write(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stream_); }
 
 }  // namespace ranzo

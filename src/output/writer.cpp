@@ -60,7 +60,8 @@ void DateLine(Text& out, const Problem& p, std::string_view star) {
   if (d[0] == ' ') return;
   out.append(star).append(sjis::kDateLabel);
   if (d[0] == '1') {
-    AppendDecimal(out.str(), 1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48));
+    AppendDecimal(out.str(),
+                  1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48));
     out.append(sjis::kYear);
     AppendDecimal(out.str(), 10 * (Signed(d[4]) - 48) + (Signed(d[5]) - 48));
     out.append(sjis::kMonth);
@@ -113,7 +114,8 @@ void BoardRow(Text& out, const Board& board, int rank) {
   *w++ = '|';
   for (int file = 9; file >= 1; --file) {
     const int cell = board[file][rank];
-    const std::string_view square = cell == 0 ? sjis::kEmptySquare.substr(1) : sjis::kPieceNames[cell & kPieceMask];
+    const std::string_view square =
+        cell == 0 ? sjis::kEmptySquare.substr(1) : sjis::kPieceNames[cell & kPieceMask];
     *w++ = cell == 0 || (cell & kAttackerFlag) ? ' ' : 'v';
     *w++ = square[0];
     *w++ = square[1];

@@ -21,7 +21,9 @@ struct Halves {
   }
   void Copy(const ProblemRecord& record, std::size_t from, std::size_t to) {
     const void* nul = std::memchr(record.data() + from, 0, to - from);
-    const std::size_t end = nul == nullptr ? to : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - record.data());
+    const std::size_t end =
+        nul == nullptr ? to
+                       : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - record.data());
     std::memcpy(bytes + from, record.data() + from, end - from);
   }
   // The value of a digit byte, read as signed 8-bit, minus '0'; not range-tested.
@@ -37,21 +39,36 @@ struct Halves {
 // Square letters, folded to lower case, by piece code.
 int PieceOfLetter(unsigned char letter) {
   switch (letter) {
-    case 'j': return 1;
-    case 'h': return 2;
-    case 'g': return 3;
-    case 'f': return 4;
-    case 'd': return 5;
-    case 's': return 6;
-    case 'a': return 7;
-    case 'q': return 8;
-    case 'n': return 9;
-    case 'b': return 10;
-    case 'v': return 11;
-    case 'c': return 12;
-    case 'x': return 14;
-    case 'z': return 15;
-    default: return 0;
+    case 'j':
+      return 1;
+    case 'h':
+      return 2;
+    case 'g':
+      return 3;
+    case 'f':
+      return 4;
+    case 'd':
+      return 5;
+    case 's':
+      return 6;
+    case 'a':
+      return 7;
+    case 'q':
+      return 8;
+    case 'n':
+      return 9;
+    case 'b':
+      return 10;
+    case 'v':
+      return 11;
+    case 'c':
+      return 12;
+    case 'x':
+      return 14;
+    case 'z':
+      return 15;
+    default:
+      return 0;
   }
 }
 
@@ -64,8 +81,8 @@ int DecodeSquare(unsigned char stored) {
 
 }  // namespace
 
-void DecodeProblemRecord(const ProblemRecord& record, std::string_view databaseName,
-                         int problemNumber, Problem& problem, Console& console) {
+void DecodeProblemRecord(const ProblemRecord& record, std::string_view databaseName, int problemNumber,
+                         Problem& problem, Console& console) {
   const Halves rec(record);
 
   // Attacker's hand: 飛 角 金 銀 桂 香 one digit each, then 歩 in two.

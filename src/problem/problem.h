@@ -52,8 +52,8 @@ struct Problem {
 };
 
 // Rewrites every field of problem from record, printing the record's faults.
-void DecodeProblemRecord(const ProblemRecord& record, std::string_view databaseName,
-                         int problemNumber, Problem& problem, Console& console);
+void DecodeProblemRecord(const ProblemRecord& record, std::string_view databaseName, int problemNumber,
+                         Problem& problem, Console& console);
 
 // The defender holds every piece of the set that is neither on the board nor
 // in the attacker's hand. Nothing is clamped: an overfull board gives negatives.

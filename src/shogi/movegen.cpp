@@ -69,7 +69,8 @@ void AddDropsTo(const Position& pos, Square to, MoveList& list) {
     if (pos.HandCount(us, kind) <= 0 || IsDeadEnd(us, kind, to)) continue;
     if (kind == kPawn) {
       bool pawnOnFile = false;
-      for (int rank = 1; rank <= 9; ++rank) pawnOnFile |= pos.At(MakeSquare(FileOf(to), rank)) == MakeCell(us, kPawn);
+      for (int rank = 1; rank <= 9; ++rank)
+        pawnOnFile |= pos.At(MakeSquare(FileOf(to), rank)) == MakeCell(us, kPawn);
       if (pawnOnFile) continue;
     }
     list.Add(MakeDrop(to, kind));

@@ -24,7 +24,8 @@ class SolutionLineRewriter {
  public:
   virtual ~SolutionLineRewriter() = default;
   // The text to write; valid until the next call.
-  virtual std::string_view Rewrite(std::string_view moveText, std::string_view translated, Console& console) = 0;
+  virtual std::string_view Rewrite(std::string_view moveText, std::string_view translated,
+                                   Console& console) = 0;
 };
 
 class SolutionReader {

@@ -63,11 +63,13 @@ class Scan {
       p_ += 2;
       return true;
     }
-    if (Rewrite(sjis::kNoPromoteUp, sjis::kUpNoPromote) || Rewrite(sjis::kNoPromoteBack, sjis::kBackNoPromote) ||
+    if (Rewrite(sjis::kNoPromoteUp, sjis::kUpNoPromote) ||
+        Rewrite(sjis::kNoPromoteBack, sjis::kBackNoPromote) ||
         Rewrite(sjis::kOldNoPromoteUp, sjis::kUpNoPromote) ||
         Rewrite(sjis::kOldNoPromoteBack, sjis::kBackNoPromote) ||
-        Rewrite(sjis::kOldNoPromoteDown, sjis::kBackNoPromote) || Rewrite(sjis::kOldNoPromote, sjis::kNoPromote) ||
-        Rewrite(sjis::kOldDrop, sjis::kDrop) || Rewrite(sjis::kOldBack, sjis::kBack))
+        Rewrite(sjis::kOldNoPromoteDown, sjis::kBackNoPromote) ||
+        Rewrite(sjis::kOldNoPromote, sjis::kNoPromote) || Rewrite(sjis::kOldDrop, sjis::kDrop) ||
+        Rewrite(sjis::kOldBack, sjis::kBack))
       return true;
     if ((At(sjis::kForward) || At(sjis::kUp)) && Before(p_, sjis::kKnight)) {
       p_ += 2;  // 桂行 and 桂上 name the knight's only direction: dropped

@@ -56,12 +56,22 @@ TEST(SolutionCheck, FirstFaultOfEachKind) {
       {"unreadable", kGoldMate, 1, {"2x金まで"}, "：1手目 2x金：読めない指し手です\n"},
       {"length differs", kGoldMate, 3, {"22金まで3手詰"}, "：1手で詰みますが、手数は3手です\n"},
       {"missing move", kTwoBishops, 3, {"22銀合同金まで3手詰"}, "：2手で終わり、詰んでいません\n"},
-      {"the defender starts in check", "6nkl/9/7R1/9/9/9/9/9/9 b G", 1, {"22金まで"}, "：局面が正しくありません（玉方に王手がかかっています）\n"},
+      {"the defender starts in check",
+       "6nkl/9/7R1/9/9/9/9/9/9 b G",
+       1,
+       {"22金まで"},
+       "：局面が正しくありません（玉方に王手がかかっています）\n"},
       // The translation writes 同角成上成 for 同角上成: that text names no move.
-      {"translation names another move", kTwoBishops, 3, {"22銀合同金同角上成まで3手詰"},
+      {"translation names another move",
+       kTwoBishops,
+       3,
+       {"22銀合同金同角上成まで3手詰"},
        "：正しい手順です（3手詰）（変換した手が手順と違います：3手目 同角成上成）\n"},
       // 同飛 on rank 2 promotes by the old notation's rule: said in the report.
-      {"implicit promotion", "7gk/9/9/9/9/9/9/9/7R1 b G", 3, {"22金同金同飛まで3手詰"},
+      {"implicit promotion",
+       "7gk/9/9/9/9/9/9/9/7R1 b G",
+       3,
+       {"22金同金同飛まで3手詰"},
        "：3手で終わり、詰んでいません（成・不成を補った手：3手目）\n"},
   };
   for (const CheckCase& c : cases) {
@@ -87,8 +97,9 @@ TEST(SolutionCheck, SummaryCountsEveryKind) {
   Check({"", kTwoBishops, 3, {"22銀合同金同角上成まで3手詰"}, ""}, checker);
   StringConsole console;
   checker.PrintSummary(console);
-  EXPECT_EQ(console.text, Sjis("検査結果：正しい手順 3題、指せない手 0、決まらない手 0、読めない手 0、王手でない手 1、"
-                               "詰んでいない 0、手数違い 0、局面の誤り 0、変換の警告 1\n"));
+  EXPECT_EQ(console.text,
+            Sjis("検査結果：正しい手順 3題、指せない手 0、決まらない手 0、読めない手 0、王手でない手 1、"
+                 "詰んでいない 0、手数違い 0、局面の誤り 0、変換の警告 1\n"));
 }
 
 }  // namespace

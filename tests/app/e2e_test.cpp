@@ -1,3 +1,5 @@
+#include "support/e2e.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -5,7 +7,6 @@
 #include <random>
 #include <string>
 
-#include "support/e2e.h"
 #include "support/problems.h"
 
 namespace ranzo::test {
@@ -19,7 +20,9 @@ TEST(EndToEnd, CommandLine) {
       // The derived names: database tsumeshogi, output base tsume.
       {"bod_run",
        {"tsumeshogi.dia"},
-       [](const fs::path& d) { WriteRecords(d / "tsumeshogi.dia", {SpringProblem(), SnowProblem()}); },
+       [](const fs::path& d) {
+         WriteRecords(d / "tsumeshogi.dia", {SpringProblem(), SnowProblem()});
+       },
        {}},
       // The second argument is used unchanged; a third changes nothing.
       {"second_argument",
@@ -39,7 +42,10 @@ TEST(EndToEnd, CommandLine) {
        [](const fs::path& d) { WriteRecords(d / "old.set\\shogi.dia", {SnowProblem()}); },
        {}},
       // A folder in place of the database is refused as an unreadable file.
-      {"database_is_folder", {"tsume.dia"}, [](const fs::path& d) { fs::create_directories(d / "tsume.dia"); }, {}},
+      {"database_is_folder",
+       {"tsume.dia"},
+       [](const fs::path& d) { fs::create_directories(d / "tsume.dia"); },
+       {}},
   };
   for (const Scenario& s : scenarios) RunScenario(s);
 }
@@ -52,15 +58,17 @@ TEST(EndToEnd, DamagedRecords) {
   RecordBuilder moveCount = SpringProblem();
   moveCount.MoveCount(" 12").Byte(110, 0);  // every later text field blank
   RecordBuilder counts = SnowProblem();
-  counts.Hand("00 0002 21").Square(6, 6, 'a').Square(7, 7, 'A');  // a space as the gold count, and a stored total that differs
-  const Scenario s{"damaged_records",
-                   {"broken"},
-                   [=](const fs::path& d) {
-                     // The last 40 bytes are no record and are ignored without a message.
-                     WriteRecords(d / "broken.dia", {mismatch, separators, moveCount, counts},
-                                  std::string(40, 'j'));
-                   },
-                   {}};
+  counts.Hand("00 0002 21")
+      .Square(6, 6, 'a')
+      .Square(7, 7, 'A');  // a space as the gold count, and a stored total that differs
+  const Scenario s{
+      "damaged_records",
+      {"broken"},
+      [=](const fs::path& d) {
+        // The last 40 bytes are no record and are ignored without a message.
+        WriteRecords(d / "broken.dia", {mismatch, separators, moveCount, counts}, std::string(40, 'j'));
+      },
+      {}};
   RunScenario(s);
 }
 
@@ -178,9 +186,10 @@ TEST(EndToEnd, SolutionFile) {
       // A heading above the first numbered line, an empty line behind a closing
       // line, a repeated number and lines out of order are dropped; the rest
       // of the file still reaches its problems.
-      WithSolutions("stale_lines", 4,
-                    Solutions({"詰将棋 解答集", "1 22金合まで1手詰", "", "2 24飛同玉/", "2 23金まで3手詰",
-                               "1 22金合まで1手詰", "4 22金まで1手詰", "3 22金合まで1手詰", "4 13角まで1手詰"})),
+      WithSolutions(
+          "stale_lines", 4,
+          Solutions({"詰将棋 解答集", "1 22金合まで1手詰", "", "2 24飛同玉/", "2 23金まで3手詰",
+                     "1 22金合まで1手詰", "4 22金まで1手詰", "3 22金合まで1手詰", "4 13角まで1手詰"})),
       // A line without a space ends the problem's lines, without the mark.
       WithSolutions("line_without_space", 2, Solutions({"1", "1 22金合まで1手詰", "2 22金合まで1手詰"})),
       // 1,200 bytes come as a piece of 999 and one of 201 that begins with no
@@ -190,10 +199,12 @@ TEST(EndToEnd, SolutionFile) {
       WithSolutions("long_closing_line", 2,
                     "1 " + Sjis("22金合まで1手詰") + std::string(1100, ' ') + "\r\n" +
                         Solutions({"2 22金合まで1手詰"})),
-      WithSolutions("lf_line_ends", 2,
-                    Solutions({"1 22金合まで1手詰", "2 33角成同玉", "2 23飛/", "2 12玉13飛同玉同飛まで5手詰"}, "\n")),
-      WithSolutions("crlf_line_ends", 2,
-                    Solutions({"1 22金合まで1手詰", "2 33角成同玉", "2 23飛/", "2 12玉13飛同玉同飛まで5手詰"})),
+      WithSolutions(
+          "lf_line_ends", 2,
+          Solutions({"1 22金合まで1手詰", "2 33角成同玉", "2 23飛/", "2 12玉13飛同玉同飛まで5手詰"}, "\n")),
+      WithSolutions(
+          "crlf_line_ends", 2,
+          Solutions({"1 22金合まで1手詰", "2 33角成同玉", "2 23飛/", "2 12玉13飛同玉同飛まで5手詰"})),
       // The solution file ends before the database: no lines and no mark.
       WithSolutions("solutions_end_early", 3, Solutions({"1 22金合まで1手詰"})),
       // Problem files that cannot be written: the lines are still read, in step.
@@ -211,7 +222,8 @@ TEST(EndToEnd, SolutionFile) {
 TEST(EndToEnd, Options) {
   const auto typical = [](const fs::path& d) {
     WriteRecords(d / "tsume.dia", {SpringProblem(), SnowProblem()});
-    WriteFile(d / "tsume.tjn", Solutions({"1 22金合まで1手詰", "2 33角成同玉23飛/", "2 12玉13飛同玉同飛まで5手詰"}));
+    WriteFile(d / "tsume.tjn",
+              Solutions({"1 22金合まで1手詰", "2 33角成同玉23飛/", "2 12玉13飛同玉同飛まで5手詰"}));
   };
   const Scenario scenarios[] = {
       {"help", {"--help", "tsume"}, typical, {}},
@@ -272,9 +284,9 @@ void NotationProblems(const fs::path& d) {
   RecordBuilder golds;  // two golds reach 2二
   golds.Square(2, 1, 'G').Square(1, 1, 'Q').Square(3, 3, 'd').Square(1, 3, 'd').MoveCount("001");
   WriteRecords(d / "tsume.dia", {bishops, rook, golds, SpringProblem(), SpringProblem(), SpringProblem()});
-  WriteFile(d / "tsume.tjn", Solutions({"1 22銀合同金同角上成まで3手詰", "2 22金合同金/", "2 同飛まで3手詰",
-                                        "3 22金/", "3 まで1手詰", "4 22金合まで1手詰", "5 22金合まで",
-                                        "6 12金合まで逃れ"}));
+  WriteFile(d / "tsume.tjn",
+            Solutions({"1 22銀合同金同角上成まで3手詰", "2 22金合同金/", "2 同飛まで3手詰", "3 22金/",
+                       "3 まで1手詰", "4 22金合まで1手詰", "5 22金合まで", "6 12金合まで逃れ"}));
 }
 
 TEST(EndToEnd, ExactAndStandard) {

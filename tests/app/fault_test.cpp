@@ -38,7 +38,8 @@ RunOptions Unprivileged() {
 
 RunOptions FailingRead(const std::string& suffix, std::size_t after) {
   RunOptions o;
-  o.env = {"LD_PRELOAD=" FAULT_READ_LIB, "RANZO_FAULT_FILE=" + suffix, "RANZO_FAULT_AFTER=" + std::to_string(after),
+  o.env = {"LD_PRELOAD=" FAULT_READ_LIB, "RANZO_FAULT_FILE=" + suffix,
+           "RANZO_FAULT_AFTER=" + std::to_string(after),
            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
   return o;
 }
@@ -80,7 +81,8 @@ void ExpectWholeOrReported(const RunResult& r, const fs::path& dir, const std::s
     if (r.console.find(path + kWritten) != std::string::npos) {
       EXPECT_EQ(ReadFile(dir / path), bytes) << path;
     } else {
-      EXPECT_NE(r.console.find(path + kCannotWrite), std::string::npos) << path << " lost silently\n" << r.console;
+      EXPECT_NE(r.console.find(path + kCannotWrite), std::string::npos) << path << " lost silently\n"
+                                                                        << r.console;
     }
   }
 }

@@ -39,11 +39,17 @@ TEST(Names, SecondByteBackslashIsNoFolderForTheBaseName) {
   // "d\表紙.dia": the base name counts from the real backslash only.
   EXPECT_EQ(DeriveOutputBaseName("d\\\x95\x5C\x8E\x86.dia"), "d\\\x95\x5C\x8E\x86");
   // "表ab\cdefgh": the last real backslash is the one before c.
-  EXPECT_EQ(DeriveOutputBaseName("\x95\x5C" "ab\\cdefgh"), "\x95\x5C" "ab\\cdefg");
+  EXPECT_EQ(DeriveOutputBaseName("\x95\x5C"
+                                 "ab\\cdefgh"),
+            "\x95\x5C"
+            "ab\\cdefg");
   // "ソソソ.dia": no folder at all; the first five bytes in whole characters.
   EXPECT_EQ(DeriveOutputBaseName("\x83\x5C\x83\x5C\x83\x5C.dia"), "\x83\x5C\x83\x5C");
   // The database name searches byte by byte: the 0x5C of ソ counts.
-  EXPECT_EQ(DeriveDatabaseName("a.b\\\x83\x5C" "c.dia"), "a.b\\\x83\x5C" "c");
+  EXPECT_EQ(DeriveDatabaseName("a.b\\\x83\x5C"
+                               "c.dia"),
+            "a.b\\\x83\x5C"
+            "c");
   EXPECT_EQ(DeriveDatabaseName("d\\a.\x83\x5C.dia"), "d\\a.\x83\x5C");
 }
 

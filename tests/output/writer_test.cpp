@@ -180,7 +180,8 @@ TEST(WriteProblemBody, OptionalLines) {
        "*発表年月：1000年1月\n"},
       {"date 200208", [](Problem& p) { SetText(p.date, 6, "200208"); }, "発表年月：200208\n",
        "*発表年月：200208\n"},
-      {"date starting with a space", [](Problem& p) { SetText(p.date, 6, " 99004"); }, "!発表年月", "!*発表年月"},
+      {"date starting with a space", [](Problem& p) { SetText(p.date, 6, " 99004"); }, "!発表年月",
+       "!*発表年月"},
       {"date 1 with letters", [](Problem& p) { SetText(p.date, 6, "1ab  "); }, "発表年月：6384年-208月\n",
        "*発表年月：6384年-208月\n"},
       {"no source", [](Problem& p) { SetText(p.source, 16, ""); }, "!出典", "!*出典"},
@@ -218,9 +219,11 @@ TEST(WriteProblemBody, BlocksKeepTheirOrder) {
   p.classification = '2';
   SetText(p.remarks, 18, "R");
   const std::string body = Body(p);
-  const char* order[] = {"手数：1\n", "完全性：完全\n", "分類：実戦型（21桂型）\n", "備考：R\n", "後手の持駒",
-                         "*作者", "*1手詰", "*作品名", "*発表誌", "*発表年月", "*出典", "*完全性", "*分類",
-                         "*備考：R\n"};
+  const char* order[] = {"手数：1\n", "完全性：完全\n", "分類：実戦型（21桂型）\n",
+                         "備考：R\n", "後手の持駒",     "*作者",
+                         "*1手詰",    "*作品名",        "*発表誌",
+                         "*発表年月", "*出典",          "*完全性",
+                         "*分類",     "*備考：R\n"};
   std::size_t at = 0;
   for (const char* item : order) {
     const std::size_t found = body.find(Sjis(item), at);
@@ -261,10 +264,10 @@ TEST(WriteHandLine, Counts) {
 
 TEST(WriteProblemBody, BoardCells) {
   Problem p = WorkedExample();
-  p.board[9][5] = kAttackerFlag;        // the flag on no piece: not an empty square
-  p.board[8][5] = 13;                   // the code no piece has
-  p.board[7][5] = 15 | kAttackerFlag;   // 龍
-  p.board[1][5] = 14;                   // the defender's 馬
+  p.board[9][5] = kAttackerFlag;       // the flag on no piece: not an empty square
+  p.board[8][5] = 13;                  // the code no piece has
+  p.board[7][5] = 15 | kAttackerFlag;  // 龍
+  p.board[1][5] = 14;                  // the defender's 馬
   const std::string body = Body(p);
   EXPECT_EQ(Count(body, Sjis("| 　v金 龍 ・ ・ ・ ・ ・v馬|五\n")), 1) << body;
   // Every row is 27 bytes between its bars.

@@ -64,12 +64,9 @@ TEST(DecodeProblemRecord, RecordMutations) {
          EXPECT_EQ(p.hands[kDefender][kRook], 0);
          EXPECT_EQ(p.hands[kDefender][kPawn], 15);
        }},
-      {"hand total 07 differs",
-       [](RecordBuilder& b) { b.Hand("2100000307"); },
-       mismatch + "6, 7)\a\nbuf=2100000307" + EmptyBoardText() + kMoves1,
-       nullptr},
-      {"space as lance count",
-       [](RecordBuilder& b) { b.Hand("00000 0000"); },
+      {"hand total 07 differs", [](RecordBuilder& b) { b.Hand("2100000307"); },
+       mismatch + "6, 7)\a\nbuf=2100000307" + EmptyBoardText() + kMoves1, nullptr},
+      {"space as lance count", [](RecordBuilder& b) { b.Hand("00000 0000"); },
        mismatch + "-16, 0)\a\nbuf=00000 0000" + EmptyBoardText() + kMoves1,
        [](const Problem& p) {
          EXPECT_EQ(p.hands[kAttacker][kLance], -16);
@@ -87,7 +84,8 @@ TEST(DecodeProblemRecord, RecordMutations) {
          for (int r = 1; r <= 7; ++r) EXPECT_EQ(p.board[5][r], expect[r - 1]) << "rank " << r;
          EXPECT_EQ(p.hands[kDefender][kPawn], 16);  // both と count as pawns
        }},
-      {"every letter", [](RecordBuilder& b) {
+      {"every letter",
+       [](RecordBuilder& b) {
          const char* letters = "jhgfdsaqnbvcxz";
          for (int i = 0; i < 14; ++i) b.Square(1 + i / 9, 1 + i % 9, letters[i]);
        },
@@ -105,8 +103,7 @@ TEST(DecodeProblemRecord, RecordMutations) {
          EXPECT_EQ(p.board[5][1], 0);
          EXPECT_EQ(p.hands[kDefender][kRook], 1);
        }},
-      {"NUL at offset 110",
-       [](RecordBuilder& b) { b.Author("abcdefghijkl").Title("T").Byte(110, 0); },
+      {"NUL at offset 110", [](RecordBuilder& b) { b.Author("abcdefghijkl").Title("T").Byte(110, 0); },
        Sjis("***手数：") + std::string(3, '\0') + "\n" + Sjis("手数：0\n"),
        [](const Problem& p) {
          EXPECT_STREQ(p.author, "abcd");
@@ -152,11 +149,8 @@ TEST(DecodeProblemRecord, TextFieldSpaceRules) {
     const char* authorOrTitle;
   };
   const TextCase cases[] = {
-      {" text", "", " text", " text"},
-      {"text  ", "text", "text", "text  "},
-      {"   ", "", "", "   "},
-      {" a ", "", " a", " a "},
-      {"a b", "a b", "a b", "a b"},
+      {" text", "", " text", " text"}, {"text  ", "text", "text", "text  "}, {"   ", "", "", "   "},
+      {" a ", "", " a", " a "},        {"a b", "a b", "a b", "a b"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.value);
@@ -168,8 +162,10 @@ TEST(DecodeProblemRecord, TextFieldSpaceRules) {
     EXPECT_STREQ(p.page, c.pageOrSource);
     EXPECT_STREQ(p.source, c.pageOrSource);
     // Author and title keep every byte of their width, padding included.
-    EXPECT_EQ(std::string(p.author), std::string(c.authorOrTitle) + std::string(12 - std::strlen(c.value), ' '));
-    EXPECT_EQ(std::string(p.title), std::string(c.authorOrTitle) + std::string(10 - std::strlen(c.value), ' '));
+    EXPECT_EQ(std::string(p.author),
+              std::string(c.authorOrTitle) + std::string(12 - std::strlen(c.value), ' '));
+    EXPECT_EQ(std::string(p.title),
+              std::string(c.authorOrTitle) + std::string(10 - std::strlen(c.value), ' '));
   }
   // Full-width spaces and tabs are no spaces to trim.
   RecordBuilder b;

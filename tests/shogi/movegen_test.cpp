@@ -64,9 +64,7 @@ TEST(Perft, CountsMoveSequences) {
   }
 }
 
-TEST(Perft, DepthZeroIsOneSequence) {
-  EXPECT_EQ(Perft(PositionFromSfen("9/9/9/9/9/9/9/9/9 b - 1"), 0), 1u);
-}
+TEST(Perft, DepthZeroIsOneSequence) { EXPECT_EQ(Perft(PositionFromSfen("9/9/9/9/9/9/9/9/9 b - 1"), 0), 1u); }
 
 bool Generates(const Position& pos, Move m) {
   MoveList list;

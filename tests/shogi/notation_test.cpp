@@ -27,16 +27,18 @@ constexpr auto kChoice = Implicit::kChoice;
 constexpr auto kForced = Implicit::kForced;
 
 // "2c" is file 2, rank 3; "" none.
-Square UsiSquare(std::string_view usi) { return usi.empty() ? kNoSquare : MakeSquare(usi[0] - '0', usi[1] - 'a' + 1); }
+Square UsiSquare(std::string_view usi) {
+  return usi.empty() ? kNoSquare : MakeSquare(usi[0] - '0', usi[1] - 'a' + 1);
+}
 
 struct Case {
   const char* sfen;
   const char* previous;  // USI square, for 同
   const char* text;      // UTF-8
   ResolveStatus status;
-  const char* move;      // USI, when kOk
+  const char* move;  // USI, when kOk
   Implicit implicit;
-  int matches;           // for kAmbiguous
+  int matches;  // for kAmbiguous
 };
 
 void Check(const Case& c) {
@@ -73,7 +75,7 @@ const Case kDrops[] = {
     {kInterpose, "", "12歩", kOk, "P*1b", kNo, 0},
     {kInterpose, "", "23歩合", kNoMove, "", kNo, 0},  // leaves the check
     {kInterpose, "", "12歩右", kNoMove, "", kNo, 0},
-    {kInterpose, "", "12銀", kOk, "S*1b", kNo, 0},     // the board silver cannot go there
+    {kInterpose, "", "12銀", kOk, "S*1b", kNo, 0},  // the board silver cannot go there
     {"8k/7s1/9/9/9/9/9/9/9 w s 1", "", "23銀", kOk, "2b2c", kNo, 0},
     {"8k/7s1/9/9/9/9/9/9/9 w s 1", "", "23銀合", kOk, "S*2c", kNo, 0},
     {"8k/7s1/9/9/9/9/9/9/9 w s 1", "", "55銀", kOk, "S*5e", kNo, 0},
@@ -126,10 +128,10 @@ const Case kRecaptures[] = {
     {"4k3B/7p1/9/5B3/9/9/9/9/9 b - 1", "2b", "同角", kAmbiguous, "", kNo, 2},
 };
 
-constexpr const char* kGolds = "4k4/9/6GGG/9/9/9/9/9/9 b - 1";           // 3c 2c 1c
+constexpr const char* kGolds = "4k4/9/6GGG/9/9/9/9/9/9 b - 1";          // 3c 2c 1c
 constexpr const char* kGoldsRound = "4k2G1/6G2/7G1/9/9/9/9/9/9 b - 1";  // 2a 3b 2c
 constexpr const char* kSilvers = "4k1S2/9/6S1S/9/9/9/9/9/9 b - 1";      // 3a 3c 1c
-constexpr const char* kSilversRound = "4k3S/9/6SS1/9/9/9/9/9/9 b - 1";   // 1a 3c 2c
+constexpr const char* kSilversRound = "4k3S/9/6SS1/9/9/9/9/9/9 b - 1";  // 1a 3c 2c
 constexpr const char* kDefenderGolds = "9/9/9/9/9/9/ggg6/9/1g7 w - 1";  // 9g 8g 7g 8i
 
 const Case kDirections[] = {
@@ -208,30 +210,18 @@ const Case kNames[] = {
 };
 
 const Case kErrors[] = {
-    {kRooks, "", "", kBadSquare, "", kNo, 0},
-    {kRooks, "", "2", kBadSquare, "", kNo, 0},
-    {kRooks, "", "2飛", kBadSquare, "", kNo, 0},
-    {kRooks, "", "04飛", kBadSquare, "", kNo, 0},
-    {kRooks, "", "20飛", kBadSquare, "", kNo, 0},
-    {kRooks, "", "飛", kBadSquare, "", kNo, 0},
-    {kRooks, "", "同飛", kNoPreviousMove, "", kNo, 0},
-    {kRooks, "", "24", kUnknownPiece, "", kNo, 0},
-    {kRooks, "", "24成", kUnknownPiece, "", kNo, 0},
-    {kRooks, "", "24車", kUnknownPiece, "", kNo, 0},
-    {kRooks, "", "24飛x", kUnknownWord, "", kNo, 0},
-    {kRooks, "", "24飛成る", kUnknownWord, "", kNo, 0},
-    {kRooks, "", "24飛/", kUnknownWord, "", kNo, 0},
-    {kRooks, "", "24飛同", kUnknownWord, "", kNo, 0},
-    {kRooks, "", "24飛打合", kConflicting, "", kNo, 0},
-    {kRooks, "", "24飛上上", kConflicting, "", kNo, 0},
-    {kRooks, "", "24飛上行", kConflicting, "", kNo, 0},
-    {kRooks, "", "24飛上寄", kConflicting, "", kNo, 0},
-    {kRooks, "", "24飛右左", kConflicting, "", kNo, 0},
-    {kRooks, "", "24飛右直", kConflicting, "", kNo, 0},
-    {kRooks, "", "24飛成生", kConflicting, "", kNo, 0},
-    {kRooks, "", "24飛不成成", kConflicting, "", kNo, 0},
-    {kRooks, "", "24角", kNoMove, "", kNo, 0},
-    {kRooks, "", "24龍", kNoMove, "", kNo, 0},
+    {kRooks, "", "", kBadSquare, "", kNo, 0},           {kRooks, "", "2", kBadSquare, "", kNo, 0},
+    {kRooks, "", "2飛", kBadSquare, "", kNo, 0},        {kRooks, "", "04飛", kBadSquare, "", kNo, 0},
+    {kRooks, "", "20飛", kBadSquare, "", kNo, 0},       {kRooks, "", "飛", kBadSquare, "", kNo, 0},
+    {kRooks, "", "同飛", kNoPreviousMove, "", kNo, 0},  {kRooks, "", "24", kUnknownPiece, "", kNo, 0},
+    {kRooks, "", "24成", kUnknownPiece, "", kNo, 0},    {kRooks, "", "24車", kUnknownPiece, "", kNo, 0},
+    {kRooks, "", "24飛x", kUnknownWord, "", kNo, 0},    {kRooks, "", "24飛成る", kUnknownWord, "", kNo, 0},
+    {kRooks, "", "24飛/", kUnknownWord, "", kNo, 0},    {kRooks, "", "24飛同", kUnknownWord, "", kNo, 0},
+    {kRooks, "", "24飛打合", kConflicting, "", kNo, 0}, {kRooks, "", "24飛上上", kConflicting, "", kNo, 0},
+    {kRooks, "", "24飛上行", kConflicting, "", kNo, 0}, {kRooks, "", "24飛上寄", kConflicting, "", kNo, 0},
+    {kRooks, "", "24飛右左", kConflicting, "", kNo, 0}, {kRooks, "", "24飛右直", kConflicting, "", kNo, 0},
+    {kRooks, "", "24飛成生", kConflicting, "", kNo, 0}, {kRooks, "", "24飛不成成", kConflicting, "", kNo, 0},
+    {kRooks, "", "24角", kNoMove, "", kNo, 0},          {kRooks, "", "24龍", kNoMove, "", kNo, 0},
     {kRooks, "", "52玉", kNoMove, "", kNo, 0},  // the defender's king: not the mover's
 };
 
@@ -286,12 +276,28 @@ TEST(MoveTextLength, EndsAtTheNextMoveOrTheEnding) {
     const char* text;
     std::size_t length;  // in Shift_JIS bytes
   } cases[] = {
-      {"24飛同玉", 4},     {"同玉23金", 4},     {"22銀生上21玉", 8}, {"24飛", 4},
-      {"24飛/", 4},        {"24飛\r\n", 4},     {"24飛まで3手詰", 4}, {"24飛以下同様", 4},
-      {"まで3手詰", 0},    {"/", 0},            {"", 0},             {"\n", 0},
-      {"以下逃れ", 0},     {"2飛同玉", 3},      {"24飛x同玉", 5},     {"x24飛", 1},
-      {"２四飛同玉", 6},   {"同玉２三金", 4},   {"２四飛２三金", 6},  {"２四飛まで", 6},
-      {"２四飛２", 8},     {"２四飛二三", 10},
+      {"24飛同玉", 4},
+      {"同玉23金", 4},
+      {"22銀生上21玉", 8},
+      {"24飛", 4},
+      {"24飛/", 4},
+      {"24飛\r\n", 4},
+      {"24飛まで3手詰", 4},
+      {"24飛以下同様", 4},
+      {"まで3手詰", 0},
+      {"/", 0},
+      {"", 0},
+      {"\n", 0},
+      {"以下逃れ", 0},
+      {"2飛同玉", 3},
+      {"24飛x同玉", 5},
+      {"x24飛", 1},
+      {"２四飛同玉", 6},
+      {"同玉２三金", 4},
+      {"２四飛２三金", 6},
+      {"２四飛まで", 6},
+      {"２四飛２", 8},
+      {"２四飛二三", 10},
   };
   for (const auto& c : cases) EXPECT_EQ(MoveTextLength(Sjis(c.text)), c.length) << c.text;
 }
@@ -343,7 +349,8 @@ TEST(ResolveSequence, ReadsStandardSquares) {
 }
 
 TEST(ResolveSequence, StopsAtTheEnding) {
-  for (const char* text : {"24飛同玉23金まで3手詰", "24飛同玉23金/", "24飛同玉23金\r\n", "24飛同玉23金以下逃れ"}) {
+  for (const char* text :
+       {"24飛同玉23金まで3手詰", "24飛同玉23金/", "24飛同玉23金\r\n", "24飛同玉23金以下逃れ"}) {
     Sequence s(kSequenceStart, text);
     EXPECT_EQ(s.result.count, 3) << text;
     EXPECT_EQ(s.result.status, kOk) << text;

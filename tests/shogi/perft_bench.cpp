@@ -17,8 +17,8 @@ void Run(const char* name, const char* sfen, int depth) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t n = ranzo::shogi::Perft(pos, d);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-10s depth %d  %12llu  %8.3f s  %6.2f M/s\n", name, d, static_cast<unsigned long long>(n), s,
-                s > 0 ? static_cast<double>(n) / s / 1e6 : 0.0);
+    std::printf("%-10s depth %d  %12llu  %8.3f s  %6.2f M/s\n", name, d, static_cast<unsigned long long>(n),
+                s, s > 0 ? static_cast<double>(n) / s / 1e6 : 0.0);
   }
 }
 

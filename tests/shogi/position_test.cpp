@@ -21,8 +21,12 @@ Problem Decode(const RecordBuilder& record) {
 
 TEST(PositionSet, TakesTheBoardAndBothHandsOfADecodedRecord) {
   // Defender: 玉 5a, 龍 2b. Attacker: 金 5c, 馬 1i; 角 and 歩 in hand.
-  const Problem problem =
-      Decode(RecordBuilder().Hand("0100000102").Square(5, 1, 'Q').Square(2, 2, 'Z').Square(5, 3, 'd').Square(1, 9, 'x'));
+  const Problem problem = Decode(RecordBuilder()
+                                     .Hand("0100000102")
+                                     .Square(5, 1, 'Q')
+                                     .Square(2, 2, 'Z')
+                                     .Square(5, 3, 'd')
+                                     .Square(1, 9, 'x'));
   Position pos;
   ASSERT_EQ(pos.Set(problem), SetupStatus::kOk);
   EXPECT_EQ(pos.ToMove(), kAttacker);
@@ -93,7 +97,7 @@ TEST(PositionPlay, MovesTakesPromotesAndDrops) {
     const char* move;
     int file, rank;  // the square looked at afterwards
     Cell cell;
-    int handKind;    // of the mover
+    int handKind;  // of the mover
     int handCount;
   };
   constexpr Cell A = kAttackerFlag;
@@ -145,30 +149,18 @@ struct AttackCase {
 // The reach of every kind, turned round for the defender, and lines that stop
 // at the first piece.
 const AttackCase kAttacks[] = {
-    {"9/9/9/9/4P4/9/9/9/9 b - 1", 5, 4, true, false},
-    {"9/9/9/9/4P4/9/9/9/9 b - 1", 5, 6, false, false},
-    {"9/9/9/9/4p4/9/9/9/9 b - 1", 5, 6, false, true},
-    {"9/9/9/9/4N4/9/9/9/9 b - 1", 4, 3, true, false},
-    {"9/9/9/9/4N4/9/9/9/9 b - 1", 5, 3, false, false},
-    {"9/9/9/9/4n4/9/9/9/9 b - 1", 6, 7, false, true},
-    {"9/9/9/9/4S4/9/9/9/9 b - 1", 4, 6, true, false},
-    {"9/9/9/9/4S4/9/9/9/9 b - 1", 5, 6, false, false},
-    {"9/9/9/9/4G4/9/9/9/9 b - 1", 4, 6, false, false},
-    {"9/9/9/9/4+P4/9/9/9/9 b - 1", 5, 6, true, false},
-    {"9/9/9/9/4g4/9/9/9/9 b - 1", 4, 6, false, true},
-    {"9/9/9/9/4g4/9/9/9/9 b - 1", 4, 4, false, false},
-    {"L8/9/9/9/9/9/9/9/9 b - 1", 9, 2, false, false},
-    {"9/9/9/9/9/9/9/9/L8 b - 1", 9, 1, true, false},
-    {"9/9/9/9/9/9/9/P8/L8 b - 1", 9, 1, false, false},
-    {"9/9/9/9/9/9/9/9/B8 b - 1", 1, 1, true, false},
-    {"9/9/9/9/9/9/9/1p7/B8 b - 1", 1, 1, false, false},
-    {"9/9/9/9/4R4/9/9/9/9 b - 1", 5, 1, true, false},
-    {"9/9/9/9/4R4/9/9/9/9 b - 1", 4, 4, false, false},
-    {"9/9/9/9/4+R4/9/9/9/9 b - 1", 4, 4, true, false},
-    {"9/9/9/9/4+B4/9/9/9/9 b - 1", 5, 6, true, false},
-    {"9/9/9/9/4+B4/9/9/9/9 b - 1", 5, 7, false, false},
-    {"9/9/9/9/4K4/9/9/9/9 b - 1", 6, 6, true, false},
-    {"9/9/9/9/4k4/9/9/9/9 b - 1", 4, 4, false, true},
+    {"9/9/9/9/4P4/9/9/9/9 b - 1", 5, 4, true, false},   {"9/9/9/9/4P4/9/9/9/9 b - 1", 5, 6, false, false},
+    {"9/9/9/9/4p4/9/9/9/9 b - 1", 5, 6, false, true},   {"9/9/9/9/4N4/9/9/9/9 b - 1", 4, 3, true, false},
+    {"9/9/9/9/4N4/9/9/9/9 b - 1", 5, 3, false, false},  {"9/9/9/9/4n4/9/9/9/9 b - 1", 6, 7, false, true},
+    {"9/9/9/9/4S4/9/9/9/9 b - 1", 4, 6, true, false},   {"9/9/9/9/4S4/9/9/9/9 b - 1", 5, 6, false, false},
+    {"9/9/9/9/4G4/9/9/9/9 b - 1", 4, 6, false, false},  {"9/9/9/9/4+P4/9/9/9/9 b - 1", 5, 6, true, false},
+    {"9/9/9/9/4g4/9/9/9/9 b - 1", 4, 6, false, true},   {"9/9/9/9/4g4/9/9/9/9 b - 1", 4, 4, false, false},
+    {"L8/9/9/9/9/9/9/9/9 b - 1", 9, 2, false, false},   {"9/9/9/9/9/9/9/9/L8 b - 1", 9, 1, true, false},
+    {"9/9/9/9/9/9/9/P8/L8 b - 1", 9, 1, false, false},  {"9/9/9/9/9/9/9/9/B8 b - 1", 1, 1, true, false},
+    {"9/9/9/9/9/9/9/1p7/B8 b - 1", 1, 1, false, false}, {"9/9/9/9/4R4/9/9/9/9 b - 1", 5, 1, true, false},
+    {"9/9/9/9/4R4/9/9/9/9 b - 1", 4, 4, false, false},  {"9/9/9/9/4+R4/9/9/9/9 b - 1", 4, 4, true, false},
+    {"9/9/9/9/4+B4/9/9/9/9 b - 1", 5, 6, true, false},  {"9/9/9/9/4+B4/9/9/9/9 b - 1", 5, 7, false, false},
+    {"9/9/9/9/4K4/9/9/9/9 b - 1", 6, 6, true, false},   {"9/9/9/9/4k4/9/9/9/9 b - 1", 4, 4, false, true},
 };
 
 TEST(PositionAttacked, FollowsEachKindsMoves) {

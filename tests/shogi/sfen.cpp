@@ -10,15 +10,24 @@ namespace {
 
 int CodeOfLetter(char lower) {
   switch (lower) {
-    case 'p': return kPawn;
-    case 'l': return kLance;
-    case 'n': return kKnight;
-    case 's': return kSilver;
-    case 'g': return kGold;
-    case 'b': return kBishop;
-    case 'r': return kRook;
-    case 'k': return kKing;
-    default: return kNoPiece;
+    case 'p':
+      return kPawn;
+    case 'l':
+      return kLance;
+    case 'n':
+      return kKnight;
+    case 's':
+      return kSilver;
+    case 'g':
+      return kGold;
+    case 'b':
+      return kBishop;
+    case 'r':
+      return kRook;
+    case 'k':
+      return kKing;
+    default:
+      return kNoPiece;
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 using test::Sjis;
 
 struct Translation {
-  std::string text;     // translated bytes
+  std::string text;  // translated bytes
   int flagAfter;
   std::string console;  // console bytes
   std::string moveTextAfter;

@@ -29,7 +29,8 @@ inline RecordBuilder SnowProblem() {
   return b;
 }
 
-inline void WriteRecords(const fs::path& path, const std::vector<RecordBuilder>& records, const std::string& tail = "") {
+inline void WriteRecords(const fs::path& path, const std::vector<RecordBuilder>& records,
+                         const std::string& tail = "") {
   std::string bytes;
   for (const RecordBuilder& r : records) bytes += r.Bytes();
   WriteFile(path, bytes + tail);

@@ -14,9 +14,9 @@ struct RunResult {
 // The options are POSIX only: on Windows a run that asks for one fails
 // (status -1 and a console that says why).
 struct RunOptions {
-  long fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes, when not negative
-  std::vector<std::string> env;   // NAME=VALUE, added to the environment
-  bool unprivileged = false;      // as root, run as nobody, so that permissions count
+  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, when not negative
+  std::vector<std::string> env;  // NAME=VALUE, added to the environment
+  bool unprivileged = false;     // as root, run as nobody, so that permissions count
 };
 
 // The word list of $RANZO_WRAPPER (for instance "valgrind -q --error-exitcode=99")
