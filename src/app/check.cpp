@@ -1,40 +1,17 @@
 #include "app/check.h"
 
-#include "app/names.h"
+#include <climits>
+
+#include "common/chars.h"
 #include "common/sjis.h"
+#include "notation/notation.h"
 #include "shogi/movegen.h"
-#include "shogi/notation.h"
 
 namespace ranzo {
 
 namespace {
 
 using shogi::ResolveStatus;
-
-bool IsTurnMark(std::string_view s) {
-  const std::string_view mark = s.substr(0, 2);
-  return mark == sjis::kTurnAttacker || mark == sjis::kTurnDefender || mark == sjis::kTurnDefenderStandard;
-}
-
-// The text of the next move of a KI2 line: from behind its turn mark to the
-// next mark or line end. Empty when no move is left.
-std::string_view NextKi2Move(std::string_view& rest) {
-  std::size_t i = 0;
-  while (i < rest.size() && !IsTurnMark(rest.substr(i)))
-    i += IsLeadByte(static_cast<unsigned char>(rest[i])) ? 2 : 1;
-  if (i >= rest.size()) {
-    rest = {};
-    return {};
-  }
-  const std::size_t start = i + 2;
-  std::size_t end = start;
-  while (end < rest.size() && rest[end] != '\n' && !IsTurnMark(rest.substr(end)))
-    end += IsLeadByte(static_cast<unsigned char>(rest[end])) ? 2 : 1;
-  end = std::min(end, rest.size());
-  const std::string_view move = rest.substr(start, end - start);
-  rest.remove_prefix(end);
-  return move.substr(0, shogi::MoveTextLength(move));
-}
 
 SolutionChecker::Fault FaultOf(ResolveStatus status) {
   switch (status) {
@@ -45,6 +22,18 @@ SolutionChecker::Fault FaultOf(ResolveStatus status) {
     default:
       return SolutionChecker::kUnreadable;
   }
+}
+
+// The count of a closing "まで5手…" at i, or -1; a count beyond INT_MAX reads as INT_MAX.
+int ClosingCountAt(std::string_view text, std::size_t i) {
+  if (!At(text, i, sjis::kUntil)) return -1;
+  i += sjis::kUntil.size();
+  const std::size_t digits = i;
+  long long count = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    count = count > INT_MAX ? count : count * 10 + (text[i] - '0');
+  if (i == digits || !At(text, i, sjis::kMovesUnit)) return -1;
+  return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 void PutNumber(Console& console, int number) {
@@ -59,13 +48,15 @@ void SolutionChecker::BeginProblem(const Problem& problem, int number) {
   number_ = number;
   moveCount_ = problem.moveCount;
   moves_ = 0;
+  closingCount_ = -1;
   lines_ = false;
+  diverged_ = false;
   fault_ = kSound;
   previous_ = shogi::kNoSquare;
   implicitMoves_.clear();
-  ki2Warnings_ = 0;
-  setup_ = position_.Set(problem);
-  if (setup_ != shogi::SetupStatus::kOk) Fail(kBadPosition, {});
+  ki2Move_ = 0;
+  setup_ = SetUpPosition(problem, position_);
+  if (setup_ != SetupStatus::kOk) Fail(kBadPosition, {});
 }
 
 void SolutionChecker::Fail(Fault fault, std::string_view text) {
@@ -74,46 +65,64 @@ void SolutionChecker::Fail(Fault fault, std::string_view text) {
   faultText_.assign(text);
 }
 
-void SolutionChecker::OnSolutionLine(std::string_view moveText, std::string_view translated) {
+void SolutionChecker::Diverge(std::string_view text) {
+  diverged_ = true;
+  ki2Move_ = text.empty() ? moves_ + 1 : moves_;
+  ki2Text_.assign(text);
+}
+
+void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay) {
   lines_ = true;
-  if (fault_ != kSound) return;  // the first fault is the one reported
-  std::string_view ki2 = translated;
-  for (std::size_t n; (n = shogi::MoveTextLength(moveText)) != 0; moveText.remove_prefix(n)) {
-    const std::string_view text = moveText.substr(0, n);
-    ++moves_;
-    const shogi::Resolution r = shogi::ResolveMove(position_, text, previous_);
-    if (r.status != ResolveStatus::kOk) return Fail(FaultOf(r.status), text);
-    if (r.implicit != shogi::Implicit::kNo) {
+  const std::vector<ReplayMove>& source = replay.Line();
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < written.size();) {
+    if (!IsTurnMark(written, i)) {
+      if (const int count = ClosingCountAt(written, i); count >= 0) closingCount_ = count;
+      i += CharLength(written, i);
+      continue;
+    }
+    i += sjis::kTurnAttacker.size();
+    std::size_t end = i;
+    while (end < written.size() && written[end] != '\n' && !IsTurnMark(written, end))
+      end += CharLength(written, end);
+    std::string_view text = written.substr(i, end - i);
+    text = text.substr(0, shogi::TextBeforeEnding(text));
+    if (fault_ == kSound) ReadMove(text, index < source.size() ? &source[index] : nullptr);
+    ++index;
+    i += text.size();
+  }
+  // The source has moves the file does not.
+  if (fault_ == kSound && !diverged_ && index < source.size()) Diverge({});
+}
+
+// A move as a KI2 reader takes it, played on the file's own position.
+void SolutionChecker::ReadMove(std::string_view text, const ReplayMove* source) {
+  ++moves_;
+  const shogi::Resolution r = shogi::ResolveMove(position_, text, previous_, shogi::Notation::kKi2);
+  if (!diverged_) {
+    const bool resolved = source != nullptr && source->Resolved();
+    if (resolved && source->resolution.implicit != shogi::Implicit::kNo) {
       if (!implicitMoves_.empty()) implicitMoves_.append(sjis::kCheckComma);
       AppendDecimal(implicitMoves_, moves_);
     }
-    // The move as the KI2 text names it, on the same position.
-    // The same bytes name the same move: only rewritten text needs reading.
-    const std::string_view written = NextKi2Move(ki2);
-    if (written != text && !NamesMove(written, r.move)) {
-      if (ki2Warnings_++ == 0) {
-        ki2Move_ = moves_;
-        ki2Text_.assign(written);
-      }
-    }
-    const Side mover = position_.ToMove();
-    position_.Play(r.move);
-    previous_ = r.move.to;
-    if (mover == kAttacker && !position_.InCheck(kDefender)) return Fail(kNotCheck, text);
+    // Where the source names no move either, the file only inherits its fault.
+    const bool read = r.status == ResolveStatus::kOk;
+    if (resolved ? !read || !(r.move == source->resolution.move) : read) Diverge(text);
   }
-}
-
-bool SolutionChecker::NamesMove(std::string_view written, const shogi::Move& move) const {
-  const shogi::Resolution back = shogi::ResolveMove(position_, written, previous_);
-  return back.status == ResolveStatus::kOk && back.move == move;
+  if (r.status != ResolveStatus::kOk) return Fail(FaultOf(r.status), text);
+  const shogi::Side mover = position_.ToMove();
+  position_.Play(r.move);
+  previous_ = r.move.to;
+  if (mover == shogi::kAttacker && !position_.InCheck(shogi::kDefender)) Fail(kNotCheck, text);
 }
 
 void SolutionChecker::EndProblem(Console& console) {
   if (!lines_) return;
   if (fault_ == kSound && !shogi::IsCheckmate(position_)) Fail(kNotMate, {});
   if (fault_ == kSound && moves_ != moveCount_) Fail(kLength, {});
+  if (fault_ == kSound && closingCount_ >= 0 && closingCount_ != moves_) Fail(kClosingCount, {});
   ++counts_[fault_];
-  if (ki2Warnings_ > 0) ++ki2Problems_;
+  if (ki2Move_ > 0) ++ki2Problems_;
 
   PutNumber(console, number_);
   switch (fault_) {
@@ -130,11 +139,19 @@ void SolutionChecker::EndProblem(Console& console) {
           .PutInt(moveCount_)
           .Put(sjis::kCheckLengthB);
       break;
+    case kClosingCount:
+      console.Put(sjis::kCheckColon)
+          .PutInt(moves_)
+          .Put(sjis::kCheckClosingA)
+          .PutInt(closingCount_)
+          .Put(sjis::kCheckLengthB);
+      break;
     case kBadPosition: {
       static constexpr std::string_view kWhy[] = {{},
                                                   sjis::kSetupExtraKing,
                                                   sjis::kSetupCellWithoutPiece,
                                                   sjis::kSetupNegativeHand,
+                                                  sjis::kSetupNoDefenderKing,
                                                   sjis::kSetupDefenderInCheck};
       console.Put(sjis::kCheckBadPosition).Put(kWhy[static_cast<int>(setup_)]);
       break;
@@ -152,13 +169,11 @@ void SolutionChecker::EndProblem(Console& console) {
   }
   if (!implicitMoves_.empty())
     console.Put(sjis::kCheckImplicit).Put(implicitMoves_).Put(sjis::kCheckMoveNumber).Put(sjis::kCheckClose);
-  if (ki2Warnings_ > 0)
-    console.Put(sjis::kCheckKi2Differs)
-        .PutInt(ki2Move_)
-        .Put(sjis::kCheckMoveNumber)
-        .Put(" ")
-        .Put(ki2Text_)
-        .Put(sjis::kCheckClose);
+  if (ki2Move_ > 0) {
+    console.Put(sjis::kCheckKi2Differs).PutInt(ki2Move_).Put(sjis::kCheckMoveNumber);
+    if (!ki2Text_.empty()) console.Put(" ").Put(ki2Text_);
+    console.Put(sjis::kCheckClose);
+  }
   console.Put("\n");
 }
 
@@ -171,9 +186,16 @@ void SolutionChecker::PrintSummary(Console& console) const {
                                                  sjis::kCheckSummaryNotCheck,
                                                  sjis::kCheckSummaryNotMate,
                                                  sjis::kCheckSummaryLength,
+                                                 sjis::kCheckSummaryClosingCount,
                                                  sjis::kCheckSummaryBadPosition};
   for (int f = kNoMove; f < kFaultKinds; ++f) console.Put(kLabels[f]).PutInt(counts_[f]);
   console.Put(sjis::kCheckSummaryKi2).PutInt(ki2Problems_).Put("\n");
+}
+
+bool SolutionChecker::FoundFaults() const {
+  for (int f = kNoMove; f < kFaultKinds; ++f)
+    if (counts_[f] > 0) return true;
+  return ki2Problems_ > 0;
 }
 
 }  // namespace ranzo

@@ -1,5 +1,6 @@
-// The solution check of --check: every problem's solution played on its
-// position, move by move, and the KI2 text of each move read back.
+// The solution check of --check: every problem's file judged as written. Its
+// move lines are read back as KI2 and played on the problem's position, move
+// by move, and each move is compared with the one the source text resolves to.
 #pragma once
 
 #include <string>
@@ -8,48 +9,55 @@
 #include "common/console.h"
 #include "problem/problem.h"
 #include "shogi/position.h"
-#include "solution/reader.h"
+#include "solution/replay.h"
 
 namespace ranzo {
 
-class SolutionChecker final : public SolutionLineObserver {
+class SolutionChecker {
  public:
   enum Fault {
     kSound,
-    kNoMove,       // no legal move fits the text
-    kAmbiguous,    // several do
-    kUnreadable,   // the text is no move
-    kNotCheck,     // an attacker's move that does not check
-    kNotMate,      // the last position is no mate
-    kLength,       // mate, but after another number of moves than the record's
-    kBadPosition,  // the board cannot be played on
+    kNoMove,        // no legal move fits the text
+    kAmbiguous,     // several do
+    kUnreadable,    // the text is no move
+    kNotCheck,      // an attacker's move that does not check
+    kNotMate,       // the last position is no mate
+    kLength,        // mate, but after another number of moves than the record's
+    kClosingCount,  // mate, but the closing line gives another number of moves
+    kBadPosition,   // the board cannot be played on
     kFaultKinds
   };
 
   void BeginProblem(const Problem& problem, int number);
-  void OnSolutionLine(std::string_view moveText, std::string_view translated) override;
+  // One line of the file as written; replay holds the moves its source text
+  // resolved to.
+  void OnFileLine(std::string_view written, const Replay& replay);
   // The problem's line, when it had solution lines.
   void EndProblem(Console& console);
   void PrintSummary(Console& console) const;
+  // Some problem was not sound, or its file names another move than its source.
+  bool FoundFaults() const;
 
  private:
   void Fail(Fault fault, std::string_view text);
-  bool NamesMove(std::string_view written, const shogi::Move& move) const;
+  void ReadMove(std::string_view text, const ReplayMove* source);
+  void Diverge(std::string_view text);
 
   shogi::Position position_;
-  shogi::SetupStatus setup_ = shogi::SetupStatus::kOk;
+  SetupStatus setup_ = SetupStatus::kOk;
   shogi::Square previous_ = shogi::kNoSquare;
   int number_ = 0;
   int moveCount_ = 0;
   int moves_ = 0;
+  int closingCount_ = -1;  // the count of a closing "まで5手…", -1 without one
   bool lines_ = false;
+  bool diverged_ = false;  // the file has left the source's moves
   Fault fault_ = kSound;
   int faultMove_ = 0;
   std::string faultText_;
   std::string implicitMoves_;  // "3、5" : moves whose promotion the text left open
-  int ki2Warnings_ = 0;
-  int ki2Move_ = 0;
-  std::string ki2Text_;  // the first KI2 move that names another move
+  int ki2Move_ = 0;            // the first move the file names differently, or 0
+  std::string ki2Text_;
   int counts_[kFaultKinds] = {};
   int ki2Problems_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/names.h"
 
+#include "common/chars.h"
+
 namespace ranzo {
 
 namespace {
@@ -30,8 +32,7 @@ std::string DeriveOutputBaseName(std::string_view arg) {
   // Keep at most five bytes from there, in whole characters.
   std::size_t end = start;
   while (end < arg.size()) {
-    const std::size_t width =
-        IsLeadByte(static_cast<unsigned char>(arg[end])) && end + 1 < arg.size() ? 2 : 1;
+    const std::size_t width = CharLength(arg, end);
     if (end + width - start > kBaseNameBytes) break;
     end += width;
   }

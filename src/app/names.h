@@ -16,7 +16,4 @@ std::string DeriveDatabaseName(std::string_view firstArgument);
 // A cut that would split a two-byte character ends before that character.
 std::string DeriveOutputBaseName(std::string_view firstArgument);
 
-// A byte that begins a two-byte Shift_JIS character.
-inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 }  // namespace ranzo

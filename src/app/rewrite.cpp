@@ -1,25 +1,11 @@
 #include "app/rewrite.h"
 
-#include "app/names.h"
+#include "common/chars.h"
 #include "common/sjis.h"
-#include "shogi/ki2.h"
-#include "shogi/notation.h"
 
 namespace ranzo {
 
 namespace {
-
-bool At(std::string_view text, std::size_t i, std::string_view word) {
-  return text.substr(i, word.size()) == word;
-}
-
-bool IsTurnMark(std::string_view text, std::size_t i) {
-  return At(text, i, sjis::kTurnAttacker) || At(text, i, sjis::kTurnDefender);
-}
-
-std::size_t CharLength(std::string_view text, std::size_t i) {
-  return IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
 
 // A move as the translation wrote it, in the standard notation: the square
 // as a full-width digit and a kanji rank, the one-character promoted pieces
@@ -44,69 +30,47 @@ void AppendStandard(std::string& out, std::string_view move) {
   }
 }
 
+std::size_t CountTurnMarks(std::string_view text) {
+  std::size_t marks = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) marks += IsTurnMark(text, i) ? 1 : 0;
+  return marks;
+}
+
 }  // namespace
 
-void MoveLineRewriter::BeginProblem(const Problem& problem, int number) {
+void MoveLineRewriter::BeginProblem(int number) {
   number_ = number;
-  moves_ = 0;
   written_ = 0;
-  previous_ = shogi::kNoSquare;
-  known_ = exact_ && position_.Set(problem) == shogi::SetupStatus::kOk;
 }
 
-bool MoveLineRewriter::ResolveLine(std::string_view moveText, Console& console) {
-  texts_.clear();
-  count_ = 0;
-  shogi::Position pos = position_;
-  shogi::Square previous = previous_;
-  const shogi::SquareStyle style = standard_ ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii;
-  int moves = moves_;
-  for (std::size_t n; (n = shogi::MoveTextLength(moveText)) != 0 && count_ < std::size(ends_);
-       moveText.remove_prefix(n)) {
-    const std::string_view text = moveText.substr(0, n);
-    ++moves;
-    const shogi::Resolution r = shogi::ResolveMove(pos, text, previous);
-    if (r.status != shogi::ResolveStatus::kOk) {
+void MoveLineRewriter::PutMove(std::string_view written, const ReplayMove* exact) {
+  if (exact != nullptr)
+    out_.append(exact->Ki2());
+  else if (standard_)
+    AppendStandard(out_, written);
+  else
+    out_.append(written);
+}
+
+std::string_view MoveLineRewriter::Rewrite(const Replay& replay, std::string_view translated,
+                                           Console& console) {
+  // Only a line whose moves all resolve, and pair up one to one with the
+  // moves the translation wrote, takes their exact texts.
+  const std::vector<ReplayMove>* exact = nullptr;
+  if (exact_) {
+    const std::vector<ReplayMove>& line = replay.Line();
+    if (!line.empty() && !line.back().Resolved()) {
       std::string number;
       AppendDecimal(number, number_, 4);
-      console.Put(sjis::kExactPrefix).Put(number).Put(sjis::kCheckColon).PutInt(moves);
-      console.Put(sjis::kCheckMoveNumber).Put(" ").Put(text).Put(sjis::kExactUnresolved);
-      known_ = false;
-      return false;
+      console.Put(sjis::kExactPrefix)
+          .Put(number)
+          .Put(sjis::kCheckColon)
+          .PutInt(replay.MovesBefore() + line.size());
+      console.Put(sjis::kCheckMoveNumber).Put(" ").Put(line.back().text).Put(sjis::kExactUnresolved);
+    } else if (CountTurnMarks(translated) == line.size()) {
+      exact = &line;
     }
-    shogi::AppendKi2Move(pos, r.move, previous, style, texts_);
-    ends_[count_++] = texts_.size();
-    pos.Play(r.move);
-    previous = r.move.to;
   }
-  position_ = pos;
-  previous_ = previous;
-  moves_ = moves;
-  return true;
-}
-
-void MoveLineRewriter::PutMove(std::string_view written, std::size_t index) {
-  if (index < count_) {
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    out_.append(texts_, begin, ends_[index] - begin);
-  } else if (standard_) {
-    AppendStandard(out_, written);
-  } else {
-    out_.append(written);
-  }
-}
-
-std::string_view MoveLineRewriter::Rewrite(std::string_view moveText, std::string_view translated,
-                                           Console& console) {
-  count_ = 0;
-  if (known_ && !ResolveLine(moveText, console)) count_ = 0;
-
-  // Count the moves the translation wrote: only a line whose moves pair up
-  // one to one with the resolved ones takes their exact texts.
-  std::size_t marks = 0;
-  for (std::size_t i = 0; i < translated.size(); i += CharLength(translated, i))
-    marks += IsTurnMark(translated, i) ? 1 : 0;
-  if (marks != count_) count_ = 0;
 
   out_.clear();
   std::size_t index = 0;
@@ -126,7 +90,8 @@ std::string_view MoveLineRewriter::Rewrite(std::string_view moveText, std::strin
       end += CharLength(translated, end);
     const std::string_view segment = translated.substr(i, end - i);
     const std::size_t move = shogi::MoveTextLength(segment);
-    PutMove(segment.substr(0, move), index++);
+    PutMove(segment.substr(0, move), exact != nullptr ? &(*exact)[index] : nullptr);
+    ++index;
     out_.append(segment.substr(move));  // an ending on the move's own line
     i = end;
   }

@@ -11,6 +11,7 @@
 #include "output/writer.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
+#include "solution/replay.h"
 
 namespace ranzo {
 
@@ -30,6 +31,42 @@ std::FILE* OpenReadable(const std::string& path, char* buffer, std::size_t size)
   if (c != EOF) std::ungetc(c, file);
   return file;
 }
+
+// What the options do with a problem's solution lines: one replay of the
+// source text, the lines rewritten from it, and the file's lines checked.
+class SolutionLines final : public SolutionLineHandler {
+ public:
+  explicit SolutionLines(const Options& options)
+      : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
+        replaying_(options.check || options.exact) {
+    if (options.exact || options.standard)
+      rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
+    if (options.check) checker_ = std::make_unique<SolutionChecker>();
+  }
+
+  void BeginProblem(const Problem& problem, int number) {
+    if (replaying_) replay_.Begin(problem);
+    if (rewriter_) rewriter_->BeginProblem(number);
+    if (checker_) checker_->BeginProblem(problem, number);
+  }
+
+  std::string_view OnSolutionLine(std::string_view moveText, std::string_view translated,
+                                  Console& console) override {
+    if (replaying_) replay_.PlayLine(moveText);
+    const std::string_view written =
+        rewriter_ ? rewriter_->Rewrite(replay_, translated, console) : translated;
+    if (checker_) checker_->OnFileLine(written, replay_);
+    return written;
+  }
+
+  SolutionChecker* Checker() { return checker_.get(); }
+
+ private:
+  Replay replay_;
+  bool replaying_;
+  std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
+  std::unique_ptr<SolutionChecker> checker_;    // only with --check
+};
 
 // Everything one run keeps from problem to problem; the buffers are reused.
 struct Run {
@@ -66,16 +103,10 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   }
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
   const std::string_view extension = withSolutions ? ".KI2" : ".BOD";
-  std::unique_ptr<SolutionChecker> checker;  // only with --check: nothing of it runs otherwise
-  if (options.check) {
-    checker = std::make_unique<SolutionChecker>();
-    run.solutions.SetObserver(checker.get());
-  }
-  std::unique_ptr<MoveLineRewriter> rewriter;  // only with --exact or --standard
-  if (options.exact || options.standard) {
-    rewriter = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
-    run.solutions.SetRewriter(rewriter.get());
-  }
+  const bool any = options.check || options.exact || options.standard;
+  SolutionLines lines(options);
+  if (any) run.solutions.SetHandler(&lines);
+  SolutionChecker* checker = lines.Checker();
 
   int status = 0;
   for (int number = 1;; ++number) {
@@ -100,8 +131,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     run.bytes.clear();
     FormatProblemFile(run.problem, run.bytes);
     run.solutionLog.text.clear();
-    if (checker) checker->BeginProblem(run.problem, number);
-    if (rewriter) rewriter->BeginProblem(run.problem, number);
+    lines.BeginProblem(run.problem, number);
     run.text.clear();
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
     AppendFileText(run.bytes, run.text);
@@ -114,6 +144,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   if (run.solutions.ReadFailed()) status = -1;
   if (checker) checker->PrintSummary(console);
   run.solutions.CloseSolutionFile();
+  // A script can tell a check that found faults from a clean one; read failures come first.
+  if (status == 0 && checker && checker->FoundFaults()) status = 1;
   return status;
 }
 

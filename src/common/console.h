@@ -17,10 +17,6 @@ class Console {
     Write(bytes);
     return *this;
   }
-  Console& PutChar(char c) {
-    Write(std::string_view(&c, 1));
-    return *this;
-  }
   Console& PutInt(long long value);
 };
 

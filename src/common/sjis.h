@@ -3,221 +3,139 @@
 
 #include <string_view>
 
+// One text a line, as generated.
+// clang-format off
 namespace ranzo::sjis {
 
-inline constexpr std::string_view kBannerTitle{
-    "\x20\x8B\x6C\x8F\xAB\x8A\xFB\x83\x66\x81\x5B\x83\x5E\x83\x78\x81\x5B\x83\x58\x28\x4E\x2D\x41\x52\x43\x48"
-    "\x29\x81\xA8\x94\x92\x94\x67\x8C\x60\x8E\xAE\x20\x83\x52\x83\x93\x83\x6F\x81\x5B\x83\x5E\x0A",
-    49};  //  詰将棋データベース(N-ARCH)→白波形式 コンバータ\n
-inline constexpr std::string_view kUsage{
-    "\x8E\x67\x82\xA2\x95\xFB\x81\x46\x20\x52\x41\x4E\x5A\x4F\x33\x32\x20\x44\x49\x41\x96\xBC\x20\x5B\x8F\x6F"
-    "\x97\xCD\x96\xBC\x5D\x0A",
-    32};  // 使い方： RANZO32 DIA名 [出力名]\n
-inline constexpr std::string_view kCannotRead{
-    "\x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81\x42\x07\x0A", 16};  // が読めません。\a\n
-inline constexpr std::string_view kCannotWrite{
-    "\x82\xAA\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81\x42\x07\x0A", 16};  // が書けません。\a\n
-inline constexpr std::string_view kWritten{
-    "\x82\xF0\x8F\x6F\x97\xCD\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\x0A", 17};  // を出力しました。\n
-inline constexpr std::string_view kHandMismatch{
-    "\x8E\x9D\x8B\xEE\x82\xCC\x96\x87\x90\x94\x82\xAA\x88\xEA\x92\x76\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x81\x42"
-    "\x28",
-    27};  // 持駒の枚数が一致しません。(
-inline constexpr std::string_view kReadError{"\x93\xC7\x8E\xE6\x82\xE8\x83\x47\x83\x89\x81\x5B\x07\x0A",
-                                             14};  // 読取りエラー\a\n
+inline constexpr std::string_view kBannerTitle{"\x20\x8B\x6C\x8F\xAB\x8A\xFB\x83\x66\x81\x5B\x83\x5E\x83\x78\x81\x5B\x83\x58\x28\x4E\x2D\x41\x52\x43\x48\x29\x81\xA8\x94\x92\x94\x67\x8C\x60\x8E\xAE\x20\x83\x52\x83\x93\x83\x6F\x81\x5B\x83\x5E\x0A", 49};  //  詰将棋データベース(N-ARCH)→白波形式 コンバータ\n
+inline constexpr std::string_view kUsage{"\x8E\x67\x82\xA2\x95\xFB\x81\x46\x20\x52\x41\x4E\x5A\x4F\x33\x32\x20\x44\x49\x41\x96\xBC\x20\x5B\x8F\x6F\x97\xCD\x96\xBC\x5D\x0A", 32};  // 使い方： RANZO32 DIA名 [出力名]\n
+inline constexpr std::string_view kCannotRead{"\x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81\x42\x07\x0A", 16};  // が読めません。\a\n
+inline constexpr std::string_view kCannotWrite{"\x82\xAA\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81\x42\x07\x0A", 16};  // が書けません。\a\n
+inline constexpr std::string_view kWritten{"\x82\xF0\x8F\x6F\x97\xCD\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\x0A", 17};  // を出力しました。\n
+inline constexpr std::string_view kHandMismatch{"\x8E\x9D\x8B\xEE\x82\xCC\x96\x87\x90\x94\x82\xAA\x88\xEA\x92\x76\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x81\x42\x28", 27};  // 持駒の枚数が一致しません。(
+inline constexpr std::string_view kReadError{"\x93\xC7\x8E\xE6\x82\xE8\x83\x47\x83\x89\x81\x5B\x07\x0A", 14};  // 読取りエラー\a\n
 inline constexpr std::string_view kBadMoveCount{"\x2A\x2A\x2A\x8E\xE8\x90\x94\x81\x46", 9};  // ***手数：
-inline constexpr std::string_view kMoveCountLabel{"\x8E\xE8\x90\x94\x81\x46", 6};            // 手数：
+inline constexpr std::string_view kMoveCountLabel{"\x8E\xE8\x90\x94\x81\x46", 6};  // 手数：
 inline constexpr std::string_view kNumberLabel{"\x8D\xEC\x95\x69\x94\xD4\x8D\x86\x81\x46", 10};  // 作品番号：
-inline constexpr std::string_view kTitleLabel{"\x8D\xEC\x95\x69\x96\xBC\x81\x46", 8};          // 作品名：
-inline constexpr std::string_view kAuthorLabel{"\x8D\xEC\x8E\xD2\x81\x46", 6};                 // 作者：
-inline constexpr std::string_view kMagazineLabel{"\x94\xAD\x95\x5C\x8E\x8F\x81\x46", 8};       // 発表誌：
+inline constexpr std::string_view kTitleLabel{"\x8D\xEC\x95\x69\x96\xBC\x81\x46", 8};  // 作品名：
+inline constexpr std::string_view kAuthorLabel{"\x8D\xEC\x8E\xD2\x81\x46", 6};  // 作者：
+inline constexpr std::string_view kMagazineLabel{"\x94\xAD\x95\x5C\x8E\x8F\x81\x46", 8};  // 発表誌：
 inline constexpr std::string_view kDateLabel{"\x94\xAD\x95\x5C\x94\x4E\x8C\x8E\x81\x46", 10};  // 発表年月：
-inline constexpr std::string_view kYear{"\x94\x4E", 2};                                        // 年
-inline constexpr std::string_view kMonth{"\x8C\x8E", 2};                                       // 月
-inline constexpr std::string_view kSourceLabel{"\x8F\x6F\x93\x54\x81\x46", 6};                 // 出典：
-inline constexpr std::string_view kMateSuffix{"\x8E\xE8\x8B\x6C", 4};                          // 手詰
+inline constexpr std::string_view kYear{"\x94\x4E", 2};  // 年
+inline constexpr std::string_view kMonth{"\x8C\x8E", 2};  // 月
+inline constexpr std::string_view kSourceLabel{"\x8F\x6F\x93\x54\x81\x46", 6};  // 出典：
+inline constexpr std::string_view kMateSuffix{"\x8E\xE8\x8B\x6C", 4};  // 手詰
 inline constexpr std::string_view kCompletenessLabel{"\x8A\xAE\x91\x53\x90\xAB\x81\x46", 8};  // 完全性：
-inline constexpr std::string_view kClassificationLabel{"\x95\xAA\x97\xDE\x81\x46", 6};        // 分類：
-inline constexpr std::string_view kRemarksLabel{"\x94\xF5\x8D\x6C\x81\x46", 6};               // 備考：
-inline constexpr std::string_view kDefenderHandLabel{"\x8C\xE3\x8E\xE8\x82\xCC\x8E\x9D\x8B\xEE\x81\x46",
-                                                     12};  // 後手の持駒：
-inline constexpr std::string_view kAttackerHandLabel{"\x90\xE6\x8E\xE8\x82\xCC\x8E\x9D\x8B\xEE\x81\x46",
-                                                     12};           // 先手の持駒：
-inline constexpr std::string_view kNone{"\x82\xC8\x82\xB5", 4};     // なし
-inline constexpr std::string_view kWideSpace{"\x81\x40", 2};        // 　
+inline constexpr std::string_view kClassificationLabel{"\x95\xAA\x97\xDE\x81\x46", 6};  // 分類：
+inline constexpr std::string_view kRemarksLabel{"\x94\xF5\x8D\x6C\x81\x46", 6};  // 備考：
+inline constexpr std::string_view kDefenderHandLabel{"\x8C\xE3\x8E\xE8\x82\xCC\x8E\x9D\x8B\xEE\x81\x46", 12};  // 後手の持駒：
+inline constexpr std::string_view kAttackerHandLabel{"\x90\xE6\x8E\xE8\x82\xCC\x8E\x9D\x8B\xEE\x81\x46", 12};  // 先手の持駒：
+inline constexpr std::string_view kNone{"\x82\xC8\x82\xB5", 4};  // なし
+inline constexpr std::string_view kWideSpace{"\x81\x40", 2};  // 　
 inline constexpr std::string_view kEmptySquare{"\x20\x81\x45", 3};  //  ・
-inline constexpr std::string_view kColumnHeader{
-    "\x20\x20\x82\x58\x20\x82\x57\x20\x82\x56\x20\x82\x55\x20\x82\x54\x20\x82\x53\x20\x82\x52\x20\x82\x51\x20"
-    "\x82\x50\x0A",
-    29};  //   ９ ８ ７ ６ ５ ４ ３ ２ １\n
-inline constexpr std::string_view kComplete0{"\x8A\xAE\x91\x53", 4};          // 完全
+inline constexpr std::string_view kColumnHeader{"\x20\x20\x82\x58\x20\x82\x57\x20\x82\x56\x20\x82\x55\x20\x82\x54\x20\x82\x53\x20\x82\x52\x20\x82\x51\x20\x82\x50\x0A", 29};  //   ９ ８ ７ ６ ５ ４ ３ ２ １\n
+inline constexpr std::string_view kComplete0{"\x8A\xAE\x91\x53", 4};  // 完全
 inline constexpr std::string_view kComplete1{"\x97\x5D\x91\x81\x8B\x6C", 6};  // 余早詰
-inline constexpr std::string_view kComplete2{"\x95\x73\x8B\x6C", 4};          // 不詰
-inline constexpr std::string_view kComplete3{"\x95\x73\x8B\x6C\x82\xC6\x97\x5D\x91\x81\x8B\x6C",
-                                             12};                             // 不詰と余早詰
+inline constexpr std::string_view kComplete2{"\x95\x73\x8B\x6C", 4};  // 不詰
+inline constexpr std::string_view kComplete3{"\x95\x73\x8B\x6C\x82\xC6\x97\x5D\x91\x81\x8B\x6C", 12};  // 不詰と余早詰
 inline constexpr std::string_view kComplete4{"\x95\xCF\x89\xBB\x92\xB7", 6};  // 変化長
 inline constexpr std::string_view kComplete5{"\x8B\xEE\x97\x5D\x82\xE8", 6};  // 駒余り
-inline constexpr std::string_view kClass1{"\x8E\xC0\x90\xED\x8C\x5E\x81\x69\x31\x31\x8D\x81\x8C\x5E\x81\x6A",
-                                          16};  // 実戦型（11香型）
-inline constexpr std::string_view kClass2{"\x8E\xC0\x90\xED\x8C\x5E\x81\x69\x32\x31\x8C\x6A\x8C\x5E\x81\x6A",
-                                          16};  // 実戦型（21桂型）
-inline constexpr std::string_view kClass3{
-    "\x8E\xC0\x90\xED\x8C\x5E\x81\x69\x32\x31\x8C\x6A\x31\x31\x8D\x81\x8C\x5E\x81\x6A",
-    20};  // 実戦型（21桂11香型）
+inline constexpr std::string_view kClass1{"\x8E\xC0\x90\xED\x8C\x5E\x81\x69\x31\x31\x8D\x81\x8C\x5E\x81\x6A", 16};  // 実戦型（11香型）
+inline constexpr std::string_view kClass2{"\x8E\xC0\x90\xED\x8C\x5E\x81\x69\x32\x31\x8C\x6A\x8C\x5E\x81\x6A", 16};  // 実戦型（21桂型）
+inline constexpr std::string_view kClass3{"\x8E\xC0\x90\xED\x8C\x5E\x81\x69\x32\x31\x8C\x6A\x31\x31\x8D\x81\x8C\x5E\x81\x6A", 20};  // 実戦型（21桂11香型）
 inline constexpr std::string_view kNoSolution{"\x2A\x8E\xE8\x8F\x87\x82\xC8\x82\xB5\x0A", 10};  // *手順なし\n
-inline constexpr std::string_view kOutOfOrder{
-    "\x8E\xE8\x8F\x87\x82\xCC\x8F\x87\x8F\x98\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\x81\x42\x28",
-    23};  // 手順の順序が違います。(
+inline constexpr std::string_view kOutOfOrder{"\x8E\xE8\x8F\x87\x82\xCC\x8F\x87\x8F\x98\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\x81\x42\x28", 23};  // 手順の順序が違います。(
 inline constexpr std::string_view kPromotionAdded{"\x20\x90\xAC\x92\xC7\x89\xC1\x0A", 8};  //  成追加\n
-inline constexpr std::string_view kOptionsHelp{
-    "\x20\x20\x2D\x2D\x63\x68\x65\x63\x6B\x20\x20\x20\x20\x20\x8E\xE8\x8F\x87\x82\xF0\x8B\xC7\x96\xCA\x82\xC9"
-    "\x8E\x77\x82\xB5\x82\xC4\x8C\x9F\x8D\xB8\x82\xB7\x82\xE9\x81\x69\x95\xCF\x8A\xB7\x82\xCC\x8C\x8B\x89\xCA"
-    "\x82\xCD\x95\xCF\x82\xED\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x6A\x0A\x20\x20\x2D\x2D\x65\x78\x61\x63\x74"
-    "\x20\x20\x20\x20\x20\x8E\x77\x82\xB5\x8E\xE8\x82\xF0\x8B\xC7\x96\xCA\x82\xA9\x82\xE7\x93\xC1\x92\xE8\x82"
-    "\xB5\x82\xC4\x81\x41\x82\xBB\x82\xCC\x8E\xE8\x82\xF0\x95\x5C\x82\xB7\x8A\xFB\x95\x88\x82\xC5\x8F\x91\x82"
-    "\xAD\x0A\x20\x20\x2D\x2D\x73\x74\x61\x6E\x64\x61\x72\x64\x20\x20\x8E\x77\x82\xB5\x8E\xE8\x82\xF0\x8D\xA1"
-    "\x82\xCC\x93\xC7\x82\xDD\x8E\xE8\x82\xAA\x93\xC7\x82\xDE\x8F\x91\x82\xAB\x95\xFB\x82\xC5\x8F\x91\x82\xAD"
-    "\x81\x69\x82\x51\x8E\x6C\x81\x41\x81\xA2\x81\x41\x82\xDC\x82\xC5\x35\x8E\xE8\x82\xC5\x8B\x6C\x82\xDD\x81"
-    "\x6A\x0A\x20\x20\x2D\x2D\x68\x65\x6C\x70\x20\x20\x20\x20\x20\x20\x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0"
-    "\x95\x5C\x8E\xA6\x82\xB7\x82\xE9\x0A\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xCD\x44\x49\x41\x96\xBC"
-    "\x82\xCC\x91\x4F\x82\xC9\x92\x75\x82\xAB\x82\xDC\x82\xB7\x81\x42\x0A",
-    277};  //   --check     手順を局面に指して検査する（変換の結果は変わりません）\n  --exact
-           //   指し手を局面から特定して、その手を表す棋譜で書く\n  --standard
-           //   指し手を今の読み手が読む書き方で書く（２四、△、まで5手で詰み）\n  --help
-           //   この説明を表示する\nオプションはDIA名の前に置きます。\n
-inline constexpr std::string_view kUnknownOption{
-    "\x95\x73\x96\xBE\x82\xC8\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xC5\x82\xB7\x81\x46",
-    22};  // 不明なオプションです：
-inline constexpr std::string_view kCheckPrefix{"\x8C\x9F\x8D\xB8\x20", 5};          // 検査
-inline constexpr std::string_view kExactPrefix{"\x8E\x77\x82\xB5\x8E\xE8\x20", 7};  // 指し手
-inline constexpr std::string_view kExactUnresolved{
-    "\x81\x46\x8E\x77\x82\xB5\x8E\xE8\x82\xAA\x93\xC1\x92\xE8\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81\x69"
-    "\x82\xB1\x82\xCC\x96\xE2\x91\xE8\x82\xCC\x82\xB1\x82\xCC\x8D\x73\x82\xA9\x82\xE7\x90\xE6\x82\xCD\x95\xCF"
-    "\x8A\xB7\x82\xCC\x82\xDC\x82\xDC\x8F\x91\x82\xAB\x82\xDC\x82\xB7\x81\x6A\x0A",
-    71};  // ：指し手が特定できません（この問題のこの行から先は変換のまま書きます）\n
+inline constexpr std::string_view kOptionsHelp{"\x20\x20\x2D\x2D\x63\x68\x65\x63\x6B\x20\x20\x20\x20\x20\x8E\xE8\x8F\x87\x82\xF0\x8B\xC7\x96\xCA\x82\xC9\x8E\x77\x82\xB5\x82\xC4\x8C\x9F\x8D\xB8\x82\xB7\x82\xE9\x81\x69\x95\xCF\x8A\xB7\x82\xCC\x8C\x8B\x89\xCA\x82\xCD\x95\xCF\x82\xED\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x6A\x0A\x20\x20\x2D\x2D\x65\x78\x61\x63\x74\x20\x20\x20\x20\x20\x8E\x77\x82\xB5\x8E\xE8\x82\xF0\x8B\xC7\x96\xCA\x82\xA9\x82\xE7\x93\xC1\x92\xE8\x82\xB5\x82\xC4\x81\x41\x82\xBB\x82\xCC\x8E\xE8\x82\xF0\x95\x5C\x82\xB7\x8A\xFB\x95\x88\x82\xC5\x8F\x91\x82\xAD\x0A\x20\x20\x2D\x2D\x73\x74\x61\x6E\x64\x61\x72\x64\x20\x20\x8E\x77\x82\xB5\x8E\xE8\x82\xF0\x8D\xA1\x82\xCC\x93\xC7\x82\xDD\x8E\xE8\x82\xAA\x93\xC7\x82\xDE\x8F\x91\x82\xAB\x95\xFB\x82\xC5\x8F\x91\x82\xAD\x81\x69\x82\x51\x8E\x6C\x81\x41\x81\xA2\x81\x41\x82\xDC\x82\xC5\x35\x8E\xE8\x82\xC5\x8B\x6C\x82\xDD\x81\x6A\x0A\x20\x20\x2D\x2D\x68\x65\x6C\x70\x20\x20\x20\x20\x20\x20\x82\xB1\x82\xCC\x90\xE0\x96\xBE\x82\xF0\x95\x5C\x8E\xA6\x82\xB7\x82\xE9\x0A\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xCD\x44\x49\x41\x96\xBC\x82\xCC\x91\x4F\x82\xC9\x92\x75\x82\xAB\x82\xDC\x82\xB7\x81\x42\x0A", 277};  //   --check     手順を局面に指して検査する（変換の結果は変わりません）\n  --exact     指し手を局面から特定して、その手を表す棋譜で書く\n  --standard  指し手を今の読み手が読む書き方で書く（２四、△、まで5手で詰み）\n  --help      この説明を表示する\nオプションはDIA名の前に置きます。\n
+inline constexpr std::string_view kUnknownOption{"\x95\x73\x96\xBE\x82\xC8\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xC5\x82\xB7\x81\x46", 22};  // 不明なオプションです：
+inline constexpr std::string_view kCheckPrefix{"\x8C\x9F\x8D\xB8\x20", 5};  // 検査 
+inline constexpr std::string_view kExactPrefix{"\x8E\x77\x82\xB5\x8E\xE8\x20", 7};  // 指し手 
+inline constexpr std::string_view kExactUnresolved{"\x81\x46\x8E\x77\x82\xB5\x8E\xE8\x82\xAA\x93\xC1\x92\xE8\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81\x69\x82\xB1\x82\xCC\x96\xE2\x91\xE8\x82\xCC\x82\xB1\x82\xCC\x8D\x73\x82\xA9\x82\xE7\x90\xE6\x82\xCD\x95\xCF\x8A\xB7\x82\xCC\x82\xDC\x82\xDC\x8F\x91\x82\xAB\x82\xDC\x82\xB7\x81\x6A\x0A", 71};  // ：指し手が特定できません（この問題のこの行から先は変換のまま書きます）\n
 inline constexpr std::string_view kCheckColon{"\x81\x46", 2};  // ：
-inline constexpr std::string_view kCheckSound{
-    "\x81\x46\x90\xB3\x82\xB5\x82\xA2\x8E\xE8\x8F\x87\x82\xC5\x82\xB7\x81\x69", 18};  // ：正しい手順です（
+inline constexpr std::string_view kCheckSound{"\x81\x46\x90\xB3\x82\xB5\x82\xA2\x8E\xE8\x8F\x87\x82\xC5\x82\xB7\x81\x69", 18};  // ：正しい手順です（
 inline constexpr std::string_view kCheckMovesMate{"\x8E\xE8\x8B\x6C\x81\x6A", 6};  // 手詰）
-inline constexpr std::string_view kCheckMoveNumber{"\x8E\xE8\x96\xDA", 4};         // 手目
-inline constexpr std::string_view kCheckNoMove{
-    "\x81\x46\x8E\x77\x82\xB9\x82\xC8\x82\xA2\x8E\xE8\x82\xC5\x82\xB7", 16};  // ：指せない手です
-inline constexpr std::string_view kCheckAmbiguous{
-    "\x81\x46\x8E\xE8\x82\xAA\x88\xEA\x82\xC2\x82\xC9\x8C\x88\x82\xDC\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
-    24};  // ：手が一つに決まりません
-inline constexpr std::string_view kCheckUnreadable{
-    "\x81\x46\x93\xC7\x82\xDF\x82\xC8\x82\xA2\x8E\x77\x82\xB5\x8E\xE8\x82\xC5\x82\xB7",
-    20};  // ：読めない指し手です
-inline constexpr std::string_view kCheckNotCheck{
-    "\x81\x46\x89\xA4\x8E\xE8\x82\xC9\x82\xC8\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1",
-    22};  // ：王手になっていません
-inline constexpr std::string_view kCheckNotMate{
-    "\x8E\xE8\x82\xC5\x8F\x49\x82\xED\x82\xE8\x81\x41\x8B\x6C\x82\xF1\x82\xC5\x82\xA2\x82\xDC\x82\xB9\x82"
-    "\xF1",
-    26};  // 手で終わり、詰んでいません
-inline constexpr std::string_view kCheckLengthA{
-    "\x8E\xE8\x82\xC5\x8B\x6C\x82\xDD\x82\xDC\x82\xB7\x82\xAA\x81\x41\x8E\xE8\x90\x94\x82\xCD",
-    22};  // 手で詰みますが、手数は
+inline constexpr std::string_view kCheckMoveNumber{"\x8E\xE8\x96\xDA", 4};  // 手目
+inline constexpr std::string_view kCheckNoMove{"\x81\x46\x8E\x77\x82\xB9\x82\xC8\x82\xA2\x8E\xE8\x82\xC5\x82\xB7", 16};  // ：指せない手です
+inline constexpr std::string_view kCheckAmbiguous{"\x81\x46\x8E\xE8\x82\xAA\x88\xEA\x82\xC2\x82\xC9\x8C\x88\x82\xDC\x82\xE8\x82\xDC\x82\xB9\x82\xF1", 24};  // ：手が一つに決まりません
+inline constexpr std::string_view kCheckUnreadable{"\x81\x46\x93\xC7\x82\xDF\x82\xC8\x82\xA2\x8E\x77\x82\xB5\x8E\xE8\x82\xC5\x82\xB7", 20};  // ：読めない指し手です
+inline constexpr std::string_view kCheckNotCheck{"\x81\x46\x89\xA4\x8E\xE8\x82\xC9\x82\xC8\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1", 22};  // ：王手になっていません
+inline constexpr std::string_view kCheckNotMate{"\x8E\xE8\x82\xC5\x8F\x49\x82\xED\x82\xE8\x81\x41\x8B\x6C\x82\xF1\x82\xC5\x82\xA2\x82\xDC\x82\xB9\x82\xF1", 26};  // 手で終わり、詰んでいません
+inline constexpr std::string_view kCheckLengthA{"\x8E\xE8\x82\xC5\x8B\x6C\x82\xDD\x82\xDC\x82\xB7\x82\xAA\x81\x41\x8E\xE8\x90\x94\x82\xCD", 22};  // 手で詰みますが、手数は
 inline constexpr std::string_view kCheckLengthB{"\x8E\xE8\x82\xC5\x82\xB7", 6};  // 手です
-inline constexpr std::string_view kCheckBadPosition{
-    "\x81\x46\x8B\xC7\x96\xCA\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
-    24};  // ：局面が正しくありません
-inline constexpr std::string_view kSetupExtraKing{
-    "\x81\x69\x8B\xCA\x82\xAA\x93\xF1\x96\x87\x88\xC8\x8F\xE3\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81\x6A",
-    24};  // （玉が二枚以上あります）
-inline constexpr std::string_view kSetupCellWithoutPiece{
-    "\x81\x69\x8B\xEE\x82\xC5\x82\xC8\x82\xA2\x8F\xA1\x96\xDA\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81"
-    "\x6A",
-    26};  // （駒でない升目があります）
-inline constexpr std::string_view kSetupNegativeHand{
-    "\x81\x69\x8E\x9D\x8B\xEE\x82\xCC\x90\x94\x82\xAA\x95\x89\x82\xC5\x82\xB7\x81\x6A",
-    20};  // （持駒の数が負です）
-inline constexpr std::string_view kSetupDefenderInCheck{
-    "\x81\x69\x8B\xCA\x95\xFB\x82\xC9\x89\xA4\x8E\xE8\x82\xAA\x82\xA9\x82\xA9\x82\xC1\x82\xC4\x82\xA2\x82\xDC"
-    "\x82\xB7\x81\x6A",
-    30};  // （玉方に王手がかかっています）
-inline constexpr std::string_view kCheckImplicit{
-    "\x81\x69\x90\xAC\x81\x45\x95\x73\x90\xAC\x82\xF0\x95\xE2\x82\xC1\x82\xBD\x8E\xE8\x81\x46",
-    22};  // （成・不成を補った手：
-inline constexpr std::string_view kCheckKi2Differs{
-    "\x81\x69\x95\xCF\x8A\xB7\x82\xB5\x82\xBD\x8E\xE8\x82\xAA\x8E\xE8\x8F\x87\x82\xC6\x88\xE1\x82\xA2\x82\xDC"
-    "\x82\xB7\x81\x46",
-    30};  // （変換した手が手順と違います：
+inline constexpr std::string_view kCheckClosingA{"\x8E\xE8\x82\xC5\x8B\x6C\x82\xDD\x82\xDC\x82\xB7\x82\xAA\x81\x41\x8F\x49\x82\xED\x82\xE8\x82\xCC\x8D\x73\x82\xCC\x8E\xE8\x90\x94\x82\xCD", 34};  // 手で詰みますが、終わりの行の手数は
+inline constexpr std::string_view kCheckBadPosition{"\x81\x46\x8B\xC7\x96\xCA\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1", 24};  // ：局面が正しくありません
+inline constexpr std::string_view kSetupExtraKing{"\x81\x69\x8B\xCA\x82\xAA\x93\xF1\x96\x87\x88\xC8\x8F\xE3\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81\x6A", 24};  // （玉が二枚以上あります）
+inline constexpr std::string_view kSetupCellWithoutPiece{"\x81\x69\x8B\xEE\x82\xC5\x82\xC8\x82\xA2\x8F\xA1\x96\xDA\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81\x6A", 26};  // （駒でない升目があります）
+inline constexpr std::string_view kSetupNegativeHand{"\x81\x69\x8E\x9D\x8B\xEE\x82\xCC\x90\x94\x82\xAA\x95\x89\x82\xC5\x82\xB7\x81\x6A", 20};  // （持駒の数が負です）
+inline constexpr std::string_view kSetupNoDefenderKing{"\x81\x69\x8B\xCA\x95\xFB\x82\xCC\x8B\xCA\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x6A", 24};  // （玉方の玉がありません）
+inline constexpr std::string_view kSetupDefenderInCheck{"\x81\x69\x8B\xCA\x95\xFB\x82\xC9\x89\xA4\x8E\xE8\x82\xAA\x82\xA9\x82\xA9\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x6A", 30};  // （玉方に王手がかかっています）
+inline constexpr std::string_view kCheckImplicit{"\x81\x69\x90\xAC\x81\x45\x95\x73\x90\xAC\x82\xF0\x95\xE2\x82\xC1\x82\xBD\x8E\xE8\x81\x46", 22};  // （成・不成を補った手：
+inline constexpr std::string_view kCheckKi2Differs{"\x81\x69\x95\xCF\x8A\xB7\x82\xB5\x82\xBD\x8E\xE8\x82\xAA\x8E\xE8\x8F\x87\x82\xC6\x88\xE1\x82\xA2\x82\xDC\x82\xB7\x81\x46", 30};  // （変換した手が手順と違います：
 inline constexpr std::string_view kCheckClose{"\x81\x6A", 2};  // ）
 inline constexpr std::string_view kCheckComma{"\x81\x41", 2};  // 、
-inline constexpr std::string_view kCheckSummary{
-    "\x8C\x9F\x8D\xB8\x8C\x8B\x89\xCA\x81\x46\x90\xB3\x82\xB5\x82\xA2\x8E\xE8\x8F\x87\x20",
-    21};  // 検査結果：正しい手順
-inline constexpr std::string_view kCheckSummaryNoMove{"\x81\x41\x8E\x77\x82\xB9\x82\xC8\x82\xA2\x8E\xE8\x20",
-                                                      13};  // 、指せない手
-inline constexpr std::string_view kCheckSummaryAmbiguous{
-    "\x81\x41\x8C\x88\x82\xDC\x82\xE7\x82\xC8\x82\xA2\x8E\xE8\x20", 15};  // 、決まらない手
-inline constexpr std::string_view kCheckSummaryUnreadable{
-    "\x81\x41\x93\xC7\x82\xDF\x82\xC8\x82\xA2\x8E\xE8\x20", 13};  // 、読めない手
-inline constexpr std::string_view kCheckSummaryNotCheck{
-    "\x81\x41\x89\xA4\x8E\xE8\x82\xC5\x82\xC8\x82\xA2\x8E\xE8\x20", 15};  // 、王手でない手
-inline constexpr std::string_view kCheckSummaryNotMate{
-    "\x81\x41\x8B\x6C\x82\xF1\x82\xC5\x82\xA2\x82\xC8\x82\xA2\x20", 15};  // 、詰んでいない
-inline constexpr std::string_view kCheckSummaryLength{"\x81\x41\x8E\xE8\x90\x94\x88\xE1\x82\xA2\x20",
-                                                      11};  // 、手数違い
-inline constexpr std::string_view kCheckSummaryBadPosition{
-    "\x81\x41\x8B\xC7\x96\xCA\x82\xCC\x8C\xEB\x82\xE8\x20", 13};  // 、局面の誤り
-inline constexpr std::string_view kCheckSummaryKi2{"\x81\x41\x95\xCF\x8A\xB7\x82\xCC\x8C\x78\x8D\x90\x20",
-                                                   13};                    // 、変換の警告
-inline constexpr std::string_view kCheckProblems{"\x91\xE8", 2};           // 題
-inline constexpr std::string_view kTurnAttacker{"\x81\xA3", 2};            // ▲
-inline constexpr std::string_view kTurnDefender{"\x81\xA4", 2};            // ▽
-inline constexpr std::string_view kTurnDefenderStandard{"\x81\xA2", 2};    // △
-inline constexpr std::string_view kPromotedLanceOld{"\x88\xC7", 2};        // 杏
-inline constexpr std::string_view kPromotedKnightOld{"\x8C\x5C", 2};       // 圭
-inline constexpr std::string_view kPromotedSilverOld{"\x91\x53", 2};       // 全
-inline constexpr std::string_view kPromotedLance{"\x90\xAC\x8D\x81", 4};   // 成香
+inline constexpr std::string_view kCheckSummary{"\x8C\x9F\x8D\xB8\x8C\x8B\x89\xCA\x81\x46\x90\xB3\x82\xB5\x82\xA2\x8E\xE8\x8F\x87\x20", 21};  // 検査結果：正しい手順 
+inline constexpr std::string_view kCheckSummaryNoMove{"\x81\x41\x8E\x77\x82\xB9\x82\xC8\x82\xA2\x8E\xE8\x20", 13};  // 、指せない手 
+inline constexpr std::string_view kCheckSummaryAmbiguous{"\x81\x41\x8C\x88\x82\xDC\x82\xE7\x82\xC8\x82\xA2\x8E\xE8\x20", 15};  // 、決まらない手 
+inline constexpr std::string_view kCheckSummaryUnreadable{"\x81\x41\x93\xC7\x82\xDF\x82\xC8\x82\xA2\x8E\xE8\x20", 13};  // 、読めない手 
+inline constexpr std::string_view kCheckSummaryNotCheck{"\x81\x41\x89\xA4\x8E\xE8\x82\xC5\x82\xC8\x82\xA2\x8E\xE8\x20", 15};  // 、王手でない手 
+inline constexpr std::string_view kCheckSummaryNotMate{"\x81\x41\x8B\x6C\x82\xF1\x82\xC5\x82\xA2\x82\xC8\x82\xA2\x20", 15};  // 、詰んでいない 
+inline constexpr std::string_view kCheckSummaryLength{"\x81\x41\x8E\xE8\x90\x94\x88\xE1\x82\xA2\x20", 11};  // 、手数違い 
+inline constexpr std::string_view kCheckSummaryClosingCount{"\x81\x41\x8F\x49\x82\xED\x82\xE8\x82\xCC\x8D\x73\x82\xCC\x8E\xE8\x90\x94\x88\xE1\x82\xA2\x20", 23};  // 、終わりの行の手数違い 
+inline constexpr std::string_view kCheckSummaryBadPosition{"\x81\x41\x8B\xC7\x96\xCA\x82\xCC\x8C\xEB\x82\xE8\x20", 13};  // 、局面の誤り 
+inline constexpr std::string_view kCheckSummaryKi2{"\x81\x41\x95\xCF\x8A\xB7\x82\xCC\x8C\x78\x8D\x90\x20", 13};  // 、変換の警告 
+inline constexpr std::string_view kCheckProblems{"\x91\xE8", 2};  // 題
+inline constexpr std::string_view kTurnAttacker{"\x81\xA3", 2};  // ▲
+inline constexpr std::string_view kTurnDefender{"\x81\xA4", 2};  // ▽
+inline constexpr std::string_view kTurnDefenderStandard{"\x81\xA2", 2};  // △
+inline constexpr std::string_view kPromotedLanceOld{"\x88\xC7", 2};  // 杏
+inline constexpr std::string_view kPromotedKnightOld{"\x8C\x5C", 2};  // 圭
+inline constexpr std::string_view kPromotedSilverOld{"\x91\x53", 2};  // 全
+inline constexpr std::string_view kPromotedLance{"\x90\xAC\x8D\x81", 4};  // 成香
 inline constexpr std::string_view kPromotedKnight{"\x90\xAC\x8C\x6A", 4};  // 成桂
 inline constexpr std::string_view kPromotedSilver{"\x90\xAC\x8B\xE2", 4};  // 成銀
-inline constexpr std::string_view kMateIn{"\x8E\xE8\x8B\x6C", 4};          // 手詰
-inline constexpr std::string_view kMovesIn{"\x8E\xE8\x82\xC5", 4};         // 手で
-inline constexpr std::string_view kMateWord{"\x8B\x6C\x82\xDD", 4};        // 詰み
-inline constexpr std::string_view kNoMate{"\x95\x73\x8B\x6C", 4};          // 不詰
-inline constexpr std::string_view kMateInStandard{"\x8E\xE8\x82\xC5\x8B\x6C\x82\xDD", 8};  // 手で詰み
-inline constexpr std::string_view kSame{"\x93\xAF", 2};                                    // 同
-inline constexpr std::string_view kPromote{"\x90\xAC", 2};                                 // 成
-inline constexpr std::string_view kOldNoPromote{"\x90\xB6", 2};                            // 生
-inline constexpr std::string_view kNoPromote{"\x95\x73\x90\xAC", 4};                       // 不成
-inline constexpr std::string_view kUpNoPromote{"\x8F\xE3\x95\x73\x90\xAC", 6};             // 上不成
-inline constexpr std::string_view kBackNoPromote{"\x88\xF8\x95\x73\x90\xAC", 6};           // 引不成
-inline constexpr std::string_view kNoPromoteUp{"\x95\x73\x90\xAC\x8F\xE3", 6};             // 不成上
-inline constexpr std::string_view kNoPromoteBack{"\x95\x73\x90\xAC\x88\xF8", 6};           // 不成引
-inline constexpr std::string_view kOldNoPromoteUp{"\x90\xB6\x8F\xE3", 4};                  // 生上
-inline constexpr std::string_view kOldNoPromoteBack{"\x90\xB6\x88\xF8", 4};                // 生引
-inline constexpr std::string_view kOldNoPromoteDown{"\x90\xB6\x89\xBA", 4};                // 生下
-inline constexpr std::string_view kOldDrop{"\x8D\x87", 2};                                 // 合
-inline constexpr std::string_view kDrop{"\x91\xC5", 2};                                    // 打
-inline constexpr std::string_view kOldBack{"\x89\xBA", 2};                                 // 下
-inline constexpr std::string_view kBack{"\x88\xF8", 2};                                    // 引
-inline constexpr std::string_view kForward{"\x8D\x73", 2};                                 // 行
-inline constexpr std::string_view kUp{"\x8F\xE3", 2};                                      // 上
-inline constexpr std::string_view kKnight{"\x8C\x6A", 2};                                  // 桂
-inline constexpr std::string_view kRook{"\x94\xF2", 2};                                    // 飛
-inline constexpr std::string_view kBishop{"\x8A\x70", 2};                                  // 角
-inline constexpr std::string_view kPawn{"\x95\xE0", 2};                                    // 歩
-inline constexpr std::string_view kLance{"\x8D\x81", 2};                                   // 香
-inline constexpr std::string_view kMa{"\x82\xDC", 2};                                      // ま
-inline constexpr std::string_view kMate{"\x8B\x6C", 2};                                    // 詰
-inline constexpr std::string_view kEscape{"\x93\xA6\x82\xEA", 4};                          // 逃れ
-inline constexpr std::string_view kBrinkmate{"\x95\x4B\x8E\x8A", 4};                       // 必至
-inline constexpr std::string_view kEscapeBelow{"\x88\xC8\x89\xBA\x93\xA6\x82\xEA", 8};     // 以下逃れ
-inline constexpr std::string_view kUntil{"\x82\xDC\x82\xC5", 4};                           // まで
-inline constexpr std::string_view kBelow{"\x88\xC8\x89\xBA", 4};                           // 以下
-inline constexpr std::string_view kEndingEscapeBelow{"\x0A\x2A\x88\xC8\x89\xBA\x93\xA6\x82\xEA\x0A",
-                                                     11};  // \n*以下逃れ\n
+inline constexpr std::string_view kMateIn{"\x8E\xE8\x8B\x6C", 4};  // 手詰
+inline constexpr std::string_view kMovesIn{"\x8E\xE8\x82\xC5", 4};  // 手で
+inline constexpr std::string_view kMovesUnit{"\x8E\xE8", 2};  // 手
+inline constexpr std::string_view kMateWord{"\x8B\x6C\x82\xDD", 4};  // 詰み
+inline constexpr std::string_view kNoMate{"\x95\x73\x8B\x6C", 4};  // 不詰
+inline constexpr std::string_view kSame{"\x93\xAF", 2};  // 同
+inline constexpr std::string_view kPromote{"\x90\xAC", 2};  // 成
+inline constexpr std::string_view kOldNoPromote{"\x90\xB6", 2};  // 生
+inline constexpr std::string_view kNoPromote{"\x95\x73\x90\xAC", 4};  // 不成
+inline constexpr std::string_view kUpNoPromote{"\x8F\xE3\x95\x73\x90\xAC", 6};  // 上不成
+inline constexpr std::string_view kBackNoPromote{"\x88\xF8\x95\x73\x90\xAC", 6};  // 引不成
+inline constexpr std::string_view kNoPromoteUp{"\x95\x73\x90\xAC\x8F\xE3", 6};  // 不成上
+inline constexpr std::string_view kNoPromoteBack{"\x95\x73\x90\xAC\x88\xF8", 6};  // 不成引
+inline constexpr std::string_view kOldNoPromoteUp{"\x90\xB6\x8F\xE3", 4};  // 生上
+inline constexpr std::string_view kOldNoPromoteBack{"\x90\xB6\x88\xF8", 4};  // 生引
+inline constexpr std::string_view kOldNoPromoteDown{"\x90\xB6\x89\xBA", 4};  // 生下
+inline constexpr std::string_view kOldDrop{"\x8D\x87", 2};  // 合
+inline constexpr std::string_view kDrop{"\x91\xC5", 2};  // 打
+inline constexpr std::string_view kOldBack{"\x89\xBA", 2};  // 下
+inline constexpr std::string_view kBack{"\x88\xF8", 2};  // 引
+inline constexpr std::string_view kForward{"\x8D\x73", 2};  // 行
+inline constexpr std::string_view kUp{"\x8F\xE3", 2};  // 上
+inline constexpr std::string_view kKnight{"\x8C\x6A", 2};  // 桂
+inline constexpr std::string_view kRook{"\x94\xF2", 2};  // 飛
+inline constexpr std::string_view kBishop{"\x8A\x70", 2};  // 角
+inline constexpr std::string_view kPawn{"\x95\xE0", 2};  // 歩
+inline constexpr std::string_view kLance{"\x8D\x81", 2};  // 香
+inline constexpr std::string_view kMa{"\x82\xDC", 2};  // ま
+inline constexpr std::string_view kMate{"\x8B\x6C", 2};  // 詰
+inline constexpr std::string_view kEscape{"\x93\xA6\x82\xEA", 4};  // 逃れ
+inline constexpr std::string_view kBrinkmate{"\x95\x4B\x8E\x8A", 4};  // 必至
+inline constexpr std::string_view kEscapeBelow{"\x88\xC8\x89\xBA\x93\xA6\x82\xEA", 8};  // 以下逃れ
+inline constexpr std::string_view kUntil{"\x82\xDC\x82\xC5", 4};  // まで
+inline constexpr std::string_view kBelow{"\x88\xC8\x89\xBA", 4};  // 以下
+inline constexpr std::string_view kEndingEscapeBelow{"\x0A\x2A\x88\xC8\x89\xBA\x93\xA6\x82\xEA\x0A", 11};  // \n*以下逃れ\n
 inline constexpr std::string_view kEndingNoMate{"\x82\xDC\x82\xC5\x95\x73\x8B\x6C\x0A", 9};  // まで不詰\n
-inline constexpr std::string_view kEndingMate{"\x0A\x82\xDC\x82\xC5\x8B\x6C\x0A", 8};        // \nまで詰\n
-inline constexpr std::string_view kKingOther{"\x89\xA4", 2};                                 // 王
-inline constexpr std::string_view kDragonOther{"\x97\xB3", 2};                               // 竜
-inline constexpr std::string_view kSideways{"\x8A\xF1", 2};                                  // 寄
-inline constexpr std::string_view kRight{"\x89\x45", 2};                                     // 右
-inline constexpr std::string_view kLeft{"\x8D\xB6", 2};                                      // 左
-inline constexpr std::string_view kStraight{"\x92\xBC", 2};                                  // 直
+inline constexpr std::string_view kEndingMate{"\x0A\x82\xDC\x82\xC5\x8B\x6C\x0A", 8};  // \nまで詰\n
+inline constexpr std::string_view kKingOther{"\x89\xA4", 2};  // 王
+inline constexpr std::string_view kDragonOther{"\x97\xB3", 2};  // 竜
+inline constexpr std::string_view kSideways{"\x8A\xF1", 2};  // 寄
+inline constexpr std::string_view kRight{"\x89\x45", 2};  // 右
+inline constexpr std::string_view kLeft{"\x8D\xB6", 2};  // 左
+inline constexpr std::string_view kStraight{"\x92\xBC", 2};  // 直
 
 inline constexpr std::string_view kPieceNames[] = {
     std::string_view{"\x81\x40", 2},  // 　
@@ -266,3 +184,4 @@ inline constexpr std::string_view kWideDigits[] = {
 };
 
 }  // namespace ranzo::sjis
+// clang-format on

@@ -4,46 +4,10 @@
 
 namespace ranzo::shogi {
 
-namespace {
-
-constexpr int kCodeWithoutPiece = 13;  // 金 + 8
-
-}  // namespace
-
 Position::Position() : hands_{}, kings_{kNoSquare, kNoSquare}, toMove_(kAttacker) {
   cells_.fill(kWall);
   for (int file = 1; file <= 9; ++file)
     for (int rank = 1; rank <= 9; ++rank) cells_[MakeSquare(file, rank)] = kEmpty;
-}
-
-SetupStatus Position::Set(const Problem& problem) {
-  *this = Position();
-  SetupStatus status = SetupStatus::kOk;
-  const auto fault = [&status](SetupStatus s) {
-    if (status == SetupStatus::kOk) status = s;
-  };
-  for (int file = 1; file <= 9; ++file) {
-    for (int rank = 1; rank <= 9; ++rank) {
-      const int value = problem.board[file][rank];
-      const int code = value & kPieceMask;
-      if (code == kNoPiece || code == kCodeWithoutPiece) {
-        if (value != 0) fault(SetupStatus::kCellWithoutPiece);
-        continue;
-      }
-      const Side side = (value & kAttackerFlag) != 0 ? kAttacker : kDefender;
-      if (code == kKing && kings_[side] != kNoSquare) fault(SetupStatus::kExtraKing);
-      Put(MakeSquare(file, rank), MakeCell(side, code));
-    }
-  }
-  for (const Side side : {kDefender, kAttacker}) {
-    for (int kind = kPawn; kind <= kRook; ++kind) {
-      const int count = problem.hands[side][kind];
-      if (count < 0) fault(SetupStatus::kNegativeHand);
-      hands_[side][kind] = count < 0 ? 0 : count;
-    }
-  }
-  if (InCheck(kDefender)) fault(SetupStatus::kDefenderInCheck);
-  return status;
 }
 
 void Position::Put(Square s, Cell c) {

@@ -3,28 +3,14 @@
 
 #include <array>
 
-#include "problem/problem.h"
 #include "shogi/types.h"
 
 namespace ranzo::shogi {
-
-// What a problem's board holds that the rules cannot take as it stands.
-// The position is built all the same; the first fault found is reported.
-enum class SetupStatus {
-  kOk,
-  kExtraKing,         // a side has two kings or more: checks look at the last one
-  kCellWithoutPiece,  // 0x80 or code 13 on a square: taken as empty
-  kNegativeHand,      // a negative count in a hand: taken as 0
-  kDefenderInCheck,   // the attacker, to move, could take the defender's king
-};
 
 class Position {
  public:
   // An empty board, empty hands, the attacker to move.
   Position();
-
-  // The problem's board and both hands, the attacker to move.
-  SetupStatus Set(const Problem& problem);
 
   Cell At(Square s) const { return cells_[s]; }
   int HandCount(Side s, int kind) const { return hands_[s][kind]; }
@@ -39,7 +25,7 @@ class Position {
   // Plays a move of the side to move without testing it.
   void Play(Move m);
 
-  // Editing, for setting positions up.
+  // Editing, for setting positions up. A side's king is the last one put.
   void Put(Square s, Cell c);
   void SetHand(Side s, int kind, int count) { hands_[s][kind] = count; }
   void SetToMove(Side s) { toMove_ = s; }

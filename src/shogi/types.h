@@ -3,9 +3,27 @@
 
 #include <cstdint>
 
-#include "problem/problem.h"
-
 namespace ranzo::shogi {
+
+// The attacker (先手) moves first and checks at every move; the defender
+// (後手) holds the king.
+enum Side : int { kDefender = 0, kAttacker = 1 };
+
+// Piece codes: 0 none, 1..7 歩 香 桂 銀 金 角 飛, 8 玉, code + 8 the promoted
+// form (9 と 10 杏 11 圭 12 全 14 馬 15 龍; 13 names no piece).
+enum PieceCode : int {
+  kNoPiece = 0,
+  kPawn = 1,
+  kLance,
+  kKnight,
+  kSilver,
+  kGold,
+  kBishop,
+  kRook,
+  kKing,
+};
+constexpr int kAttackerFlag = 0x80;
+constexpr int kPieceMask = 0x0F;
 
 constexpr Side Opponent(Side s) { return static_cast<Side>(1 - s); }
 
@@ -21,8 +39,8 @@ constexpr Square MakeSquare(int file, int rank) { return 16 * file + rank + 2; }
 constexpr int FileOf(Square s) { return s >> 4; }
 constexpr int RankOf(Square s) { return (s & 15) - 2; }
 
-// A cell holds what a Problem's board holds: 0 empty, a PieceCode, plus
-// kAttackerFlag for the attacker's pieces. kWall lies outside the board.
+// A cell holds 0 for empty, or a PieceCode plus kAttackerFlag for the
+// attacker's pieces. kWall lies outside the board.
 using Cell = std::uint8_t;
 constexpr Cell kEmpty = 0;
 constexpr Cell kWall = 0x40;

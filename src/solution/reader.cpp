@@ -103,9 +103,8 @@ void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problem
     if (space == nullptr) break;
     char* moveText = space + 1;
     std::string_view translated = translator_.Translate(moveText, console);
-    if (rewriter_ != nullptr) translated = rewriter_->Rewrite(moveText, translated, console);
+    if (handler_ != nullptr) translated = handler_->OnSolutionLine(moveText, translated, console);
     problemText.append(translated).push_back('\n');
-    if (observer_ != nullptr) observer_->OnSolutionLine(moveText, translated);
     if (Contains(moveText, sjis::kUntil) || Contains(moveText, sjis::kBelow)) break;
   }
 }

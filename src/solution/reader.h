@@ -10,22 +10,16 @@
 
 namespace ranzo {
 
-// Sees every solution line that a problem takes, as it is translated.
-class SolutionLineObserver {
+// Sees every solution line that a problem takes, and may replace what the
+// translation wrote for it.
+class SolutionLineHandler {
  public:
-  virtual ~SolutionLineObserver() = default;
+  virtual ~SolutionLineHandler() = default;
   // moveText: the line's move text as the translation left it; translated:
-  // what the translation wrote for it.
-  virtual void OnSolutionLine(std::string_view moveText, std::string_view translated) = 0;
-};
-
-// May replace what the translation wrote for a line, before it is written.
-class SolutionLineRewriter {
- public:
-  virtual ~SolutionLineRewriter() = default;
-  // The text to write; valid until the next call.
-  virtual std::string_view Rewrite(std::string_view moveText, std::string_view translated,
-                                   Console& console) = 0;
+  // what the translation wrote for it. Returns the text to write, valid until
+  // the next call.
+  virtual std::string_view OnSolutionLine(std::string_view moveText, std::string_view translated,
+                                          Console& console) = 0;
 };
 
 class SolutionReader {
@@ -44,12 +38,10 @@ class SolutionReader {
 
   void CloseSolutionFile();
 
-  bool IsOpen() const { return file_ != nullptr; }
   // A read error ended the file early (it was reported when it happened).
   bool ReadFailed() const { return readFailed_; }
 
-  void SetObserver(SolutionLineObserver* observer) { observer_ = observer; }
-  void SetRewriter(SolutionLineRewriter* rewriter) { rewriter_ = rewriter; }
+  void SetHandler(SolutionLineHandler* handler) { handler_ = handler; }
 
   // For in-memory drivers: read lines from an open stream (not owned).
   void Attach(std::FILE* stream) { file_ = stream, owned_ = false; }
@@ -68,8 +60,7 @@ class SolutionReader {
   bool readFailed_ = false;
   std::string path_;
   MoveTranslator translator_;
-  SolutionLineObserver* observer_ = nullptr;
-  SolutionLineRewriter* rewriter_ = nullptr;
+  SolutionLineHandler* handler_ = nullptr;
 };
 
 }  // namespace ranzo

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/sjis.h"
+#include "notation/notation.h"
 
 namespace ranzo {
 
@@ -96,17 +97,20 @@ class Scan {
     Write(unit, 2);
   }
 
-  // The old notation leaves out the 成 of an attacker's recapture by a rook,
-  // bishop or pawn in the promotion zone (and by a lance on rank 2).
+  // The old notation leaves out the 成 of an attacker's 同 by a rook, bishop
+  // or pawn in the promotion zone (and by a lance on rank 2). The square is
+  // the last one this line names: a 同 at the start of a line gets no 成.
   void AutomaticPromotion() {
     if (At(sjis::kPromote) || At(sjis::kOldNoPromote) || At(sjis::kNoPromote)) return;
     if (side_ != 0) return;
-    const int rank = lastSquare_ % 10;
     const char* unit = p_ - 2;
-    if (!Before(unit, sjis::kSame)) return;
-    const bool promotes = At(unit, sjis::kRook) || At(unit, sjis::kBishop) || At(unit, sjis::kPawn) ||
-                          (At(unit, sjis::kLance) && rank == 2);
-    if (!promotes || rank > 3 || lastSquare_ == 0) return;
+    if (!Before(unit, sjis::kSame) || lastSquare_ == 0) return;
+    const int piece = At(unit, sjis::kRook)     ? shogi::kRook
+                      : At(unit, sjis::kBishop) ? shogi::kBishop
+                      : At(unit, sjis::kPawn)   ? shogi::kPawn
+                      : At(unit, sjis::kLance)  ? shogi::kLance
+                                                : shogi::kNoPiece;
+    if (!shogi::OldRulePromotes(piece, lastSquare_ % 10)) return;
     Write(sjis::kPromote);
     console_.Put("s=").PutInt(lastSquare_).Put(sjis::kPromotionAdded);
   }

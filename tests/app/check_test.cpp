@@ -32,49 +32,88 @@ std::string Check(const CheckCase& c, SolutionChecker& checker) {
   Problem problem = test::ProblemFromSfen(c.sfen);
   problem.moveCount = c.moveCount;
   checker.BeginProblem(problem, 1);
+  Replay replay;
+  replay.Begin(problem);
   MoveTranslator translator;
   StringConsole ignored;
   for (const char* line : c.lines) {
     std::string text = Sjis(line);
     const std::string_view translated = translator.Translate(text.data(), ignored);
-    checker.OnSolutionLine(text.c_str(), translated);
+    replay.PlayLine(text.c_str());
+    checker.OnFileLine(translated, replay);
   }
   StringConsole console;
   checker.EndProblem(console);
   return console.text;
 }
 
+// 22金 同金 同飛成 mates: the knight on 3四 guards 2二.
+constexpr const char* kRookRecapture = "7gk/9/9/6N2/9/9/9/9/7R1 b G";
+
+const CheckCase kCases[] = {
+    {"sound", kGoldMate, 1, {"22金合まで1手詰\r\n"}, "：正しい手順です（1手詰）\n"},
+    {"sound over two lines", kTwoGolds, 1, {"22金右/", "まで1手詰"}, "：正しい手順です（1手詰）\n"},
+    {"not mate at the end", kGoldMate, 1, {"12金合まで1手詰"}, "：1手で終わり、詰んでいません\n"},
+    {"not a check", kGoldMate, 1, {"55金まで1手詰"}, "：1手目 55金：王手になっていません\n"},
+    {"no such move", kGoldMate, 1, {"22銀合まで1手詰"}, "：1手目 22銀打：指せない手です\n"},
+    {"a reply that is no move", kGoldMate, 3, {"22金同玉まで3手詰"}, "：2手目 同玉：指せない手です\n"},
+    {"ambiguous", kTwoGolds, 1, {"22金まで1手詰"}, "：1手目 22金：手が一つに決まりません\n"},
+    {"unreadable", kGoldMate, 1, {"2x金まで"}, "：1手目 2x金：読めない指し手です\n"},
+    {"length differs", kGoldMate, 3, {"22金まで3手詰"}, "：1手で詰みますが、手数は3手です\n"},
+    {"missing move", kTwoBishops, 3, {"22銀合同金まで3手詰"}, "：2手で終わり、詰んでいません\n"},
+    {"the defender starts in check",
+     "6nkl/9/7R1/9/9/9/9/9/9 b G",
+     1,
+     {"22金まで"},
+     "：局面が正しくありません（玉方に王手がかかっています）\n"},
+    // The translation writes 同角成上成 for 同角上成: a KI2 reader takes no move from it.
+    {"translation names no move",
+     kTwoBishops,
+     3,
+     {"22銀合同金同角上成まで3手詰"},
+     "：3手目 同角成上成：読めない指し手です（変換した手が手順と違います：3手目 同角成上成）\n"},
+    {"the closing line's count differs",
+     kGoldMate,
+     1,
+     {"22金まで3手詰"},
+     "：1手で詰みますが、終わりの行の手数は3手です\n"},
+    {"no defender's king",
+     "9/9/9/9/9/9/9/9/9 b G",
+     1,
+     {"22金まで"},
+     "：局面が正しくありません（玉方の玉がありません）\n"},
+    {"sound with an implicit promotion",
+     kRookRecapture,
+     3,
+     {"22金合同金同飛まで3手詰"},
+     "：正しい手順です（3手詰）（成・不成を補った手：3手目）\n"},
+    // A line's first 同 gets no 成 from the translation: the file's 同飛 gives no check.
+    {"the file's move is another one",
+     kRookRecapture,
+     3,
+     {"22金合同金/", "同飛まで3手詰"},
+     "：3手目 同飛：王手になっていません（成・不成を補った手：3手目）（変換した手が手順と違います：3手目 "
+     "同飛）\n"},
+    {"a forced promotion left out",
+     "7k1/8P/9/9/9/9/9/9/9 b G",
+     1,
+     {"11歩まで1手詰"},
+     "：1手目 11歩：指せない手です（成・不成を補った手：1手目）（変換した手が手順と違います：1手目 11歩）\n"},
+    {"a word order KI2 readers reject",
+     "4k4/9/3GS4/9/9/9/9/9/9 b -",
+     1,
+     {"52銀成上まで1手詰"},
+     "：1手目 52銀成上：読めない指し手です（変換した手が手順と違います：1手目 52銀成上）\n"},
+    // 同飛 on rank 2 promotes by the old notation's rule: said in the report.
+    {"implicit promotion",
+     "7gk/9/9/9/9/9/9/9/7R1 b G",
+     3,
+     {"22金同金同飛まで3手詰"},
+     "：3手で終わり、詰んでいません（成・不成を補った手：3手目）\n"},
+};
+
 TEST(SolutionCheck, FirstFaultOfEachKind) {
-  const CheckCase cases[] = {
-      {"sound", kGoldMate, 1, {"22金合まで1手詰\r\n"}, "：正しい手順です（1手詰）\n"},
-      {"sound over two lines", kTwoGolds, 1, {"22金右/", "まで1手詰"}, "：正しい手順です（1手詰）\n"},
-      {"not mate at the end", kGoldMate, 1, {"12金合まで1手詰"}, "：1手で終わり、詰んでいません\n"},
-      {"not a check", kGoldMate, 1, {"55金まで1手詰"}, "：1手目 55金：王手になっていません\n"},
-      {"no such move", kGoldMate, 1, {"22銀合まで1手詰"}, "：1手目 22銀合：指せない手です\n"},
-      {"a reply that is no move", kGoldMate, 3, {"22金同玉まで3手詰"}, "：2手目 同玉：指せない手です\n"},
-      {"ambiguous", kTwoGolds, 1, {"22金まで1手詰"}, "：1手目 22金：手が一つに決まりません\n"},
-      {"unreadable", kGoldMate, 1, {"2x金まで"}, "：1手目 2x金：読めない指し手です\n"},
-      {"length differs", kGoldMate, 3, {"22金まで3手詰"}, "：1手で詰みますが、手数は3手です\n"},
-      {"missing move", kTwoBishops, 3, {"22銀合同金まで3手詰"}, "：2手で終わり、詰んでいません\n"},
-      {"the defender starts in check",
-       "6nkl/9/7R1/9/9/9/9/9/9 b G",
-       1,
-       {"22金まで"},
-       "：局面が正しくありません（玉方に王手がかかっています）\n"},
-      // The translation writes 同角成上成 for 同角上成: that text names no move.
-      {"translation names another move",
-       kTwoBishops,
-       3,
-       {"22銀合同金同角上成まで3手詰"},
-       "：正しい手順です（3手詰）（変換した手が手順と違います：3手目 同角成上成）\n"},
-      // 同飛 on rank 2 promotes by the old notation's rule: said in the report.
-      {"implicit promotion",
-       "7gk/9/9/9/9/9/9/9/7R1 b G",
-       3,
-       {"22金同金同飛まで3手詰"},
-       "：3手で終わり、詰んでいません（成・不成を補った手：3手目）\n"},
-  };
-  for (const CheckCase& c : cases) {
+  for (const CheckCase& c : kCases) {
     SCOPED_TRACE(c.what);
     SolutionChecker checker;
     EXPECT_EQ(Check(c, checker), Sjis(std::string("検査 0001") + c.expected));
@@ -89,17 +128,20 @@ TEST(SolutionCheck, NoLineNoReport) {
   EXPECT_EQ(console.text, "");
 }
 
-TEST(SolutionCheck, SummaryCountsEveryKind) {
+TEST(SolutionCheck, SummaryCountsEveryKindAndTheFaultsSetTheExitStatus) {
+  SolutionChecker sound;
+  Check(kCases[0], sound);
+  Check(kCases[1], sound);
+  EXPECT_FALSE(sound.FoundFaults());
+
   SolutionChecker checker;
-  Check({"", kGoldMate, 1, {"22金合まで1手詰"}, ""}, checker);
-  Check({"", kGoldMate, 1, {"22金合まで1手詰"}, ""}, checker);
-  Check({"", kGoldMate, 1, {"55金まで1手詰"}, ""}, checker);
-  Check({"", kTwoBishops, 3, {"22銀合同金同角上成まで3手詰"}, ""}, checker);
+  for (const CheckCase& c : kCases) Check(c, checker);
+  EXPECT_TRUE(checker.FoundFaults());
   StringConsole console;
   checker.PrintSummary(console);
   EXPECT_EQ(console.text,
-            Sjis("検査結果：正しい手順 3題、指せない手 0、決まらない手 0、読めない手 0、王手でない手 1、"
-                 "詰んでいない 0、手数違い 0、局面の誤り 0、変換の警告 1\n"));
+            Sjis("検査結果：正しい手順 3題、指せない手 3、決まらない手 1、読めない手 3、王手でない手 2、"
+                 "詰んでいない 3、手数違い 1、終わりの行の手数違い 1、局面の誤り 2、変換の警告 4\n"));
 }
 
 }  // namespace

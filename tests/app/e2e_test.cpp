@@ -310,7 +310,8 @@ TEST(EndToEnd, CheckChangesNothingElse) {
   }
   const RunResult a = RunIn(plain.path(), {"tsume"});
   const RunResult b = RunIn(checked.path(), {"--check", "tsume"});
-  EXPECT_EQ(a.status, b.status);
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(b.status, 1);  // problem 3 is no mate
   EXPECT_EQ(ReadTree(plain.path()), ReadTree(checked.path()));
   std::string withoutCheck;
   const std::string prefix = Sjis("検査");
@@ -322,6 +323,78 @@ TEST(EndToEnd, CheckChangesNothingElse) {
   EXPECT_EQ(withoutCheck, a.console);
   EXPECT_NE(b.console.find(AsConsole(Sjis("検査 0001：正しい手順です（1手詰）\n"))), std::string::npos);
   EXPECT_NE(b.console.find(AsConsole(Sjis("検査 0003：1手で終わり、詰んでいません\n"))), std::string::npos);
+}
+
+// The check judges the file as written, read as KI2: the made-up problems of
+// tests/fixtures/check_cases, each a way the old notation's text and the file
+// can part (their README says what each holds).
+TEST(EndToEnd, CheckJudgesTheFileAsWritten) {
+  const auto run = [](const std::vector<std::string>& options) {
+    TempDir d;
+    for (const char* name : {"dev.dia", "dev.tjn"})
+      fs::copy_file(fs::path(FIXTURE_DIR) / "check_cases" / name, d.path() / name);
+    std::vector<std::string> args = options;
+    args.push_back("dev");
+    const RunResult r = RunIn(d.path(), args);
+    std::vector<std::string> verdicts;
+    const std::string prefix = Sjis("検査");
+    for (std::size_t at = 0; at < r.console.size();) {
+      std::size_t end = r.console.find('\n', at);
+      if (end == std::string::npos) end = r.console.size();
+      std::string line = r.console.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.compare(0, prefix.size(), prefix) == 0) verdicts.push_back(line);
+      at = end + 1;
+    }
+    return std::make_pair(r.status, verdicts);
+  };
+  const char* const plain[] = {
+      "検査 0001：3手目 "
+      "同飛：王手になっていません（成・不成を補った手：3手目）（変換した手が手順と違います：3手目 同飛）",
+      "検査 0002：正しい手順です（3手詰）（成・不成を補った手：3手目）",
+      "検査 0003：1手目 21歩：指せない手です（成・不成を補った手：1手目）（変換した手が手順と違います：1手目 "
+      "21歩）",
+      "検査 0004：正しい手順です（1手詰）",
+      "検査 0005：1手目 52銀成上：読めない指し手です（変換した手が手順と違います：1手目 52銀成上）",
+      "検査 0006：1手目 52銀成引：読めない指し手です（変換した手が手順と違います：1手目 52銀成引）",
+      "検査 0007：1手目 52銀行成：読めない指し手です（変換した手が手順と違います：1手目 52銀行成）",
+      "検査 0008：1手目 52銀不成右：読めない指し手です（変換した手が手順と違います：1手目 52銀不成右）",
+      "検査 0009：正しい手順です（1手詰）",
+      "検査 0010：1手で終わり、詰んでいません",
+      "検査 0011：3手で詰みますが、終わりの行の手数は5手です",
+      "検査 0012：局面が正しくありません（玉方の玉がありません）",
+  };
+  // Written from the resolved moves, every file names its source's moves.
+  const char* const exact[] = {
+      "検査 0001：正しい手順です（3手詰）（成・不成を補った手：3手目）",
+      "検査 0002：正しい手順です（3手詰）（成・不成を補った手：3手目）",
+      "検査 0003：正しい手順です（1手詰）（成・不成を補った手：1手目）",
+      "検査 0004：正しい手順です（1手詰）",
+      "検査 0005：正しい手順です（1手詰）",
+      "検査 0006：正しい手順です（1手詰）",
+      "検査 0007：正しい手順です（1手詰）",
+      "検査 0008：正しい手順です（1手詰）",
+      "検査 0009：正しい手順です（1手詰）",
+      "検査 0010：1手で終わり、詰んでいません",
+      "検査 0011：3手で詰みますが、終わりの行の手数は5手です",
+      "検査 0012：局面が正しくありません（玉方の玉がありません）",
+      "検査結果：正しい手順 9題、指せない手 0、決まらない手 0、読めない手 0、王手でない手 0、詰んでいない "
+      "1、手数違い 0、"
+      "終わりの行の手数違い 1、局面の誤り 1、変換の警告 0",
+  };
+  const auto expect = [](const auto& got, const auto& lines, std::size_t count) {
+    ASSERT_GE(got.size(), count);
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(got[i], Sjis(lines[i])) << i + 1;
+  };
+  const auto [plainStatus, plainVerdicts] = run({"--check"});
+  EXPECT_EQ(plainStatus, 1);
+  expect(plainVerdicts, plain, std::size(plain));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--check", "--exact"}, {"--check", "--standard", "--exact"}}) {
+    const auto [status, verdicts] = run(options);
+    EXPECT_EQ(status, 1);
+    expect(verdicts, exact, std::size(exact));
+  }
 }
 
 // Damaged solution files convert without a crash, every problem file complete.

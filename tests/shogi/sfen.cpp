@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "solution/setup.h"
+
 namespace ranzo::test {
 
 namespace {
@@ -101,12 +103,13 @@ shogi::Position PositionFromSfen(std::string_view sfen) {
   const std::string_view side = Field(rest);
   EXPECT_TRUE(side == "b" || side == "w") << sfen;
   shogi::Position pos;
-  const shogi::SetupStatus status = pos.Set(ProblemFromSfen(sfen));
-  // With the defender to move, its king may stand in check.
-  if (!(side == "w" && status == shogi::SetupStatus::kDefenderInCheck)) {
-    EXPECT_EQ(status, shogi::SetupStatus::kOk) << sfen;
+  const SetupStatus status = SetUpPosition(ProblemFromSfen(sfen), pos);
+  // Test positions need no defender's king; with the defender to move, its
+  // king may stand in check.
+  if (status != SetupStatus::kNoDefenderKing && !(side == "w" && status == SetupStatus::kDefenderInCheck)) {
+    EXPECT_EQ(status, SetupStatus::kOk) << sfen;
   }
-  pos.SetToMove(side == "w" ? kDefender : kAttacker);
+  pos.SetToMove(side == "w" ? shogi::kDefender : shogi::kAttacker);
   return pos;
 }
 

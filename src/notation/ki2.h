@@ -42,14 +42,13 @@ struct Ki2Text {
 //     and none of the others the words leave does ("左上": of those moving
 //     forward, the only one from the left). A 龍 or 馬 on the destination's
 //     file comes from the side away from the other one.
-// The first of these that names the piece alone is written:
-//   for all but 龍 and 馬: 上/引/寄; 直; 右/左; 右/左 with 上/引/寄.
-//   for 龍 and 馬, which take no 直: 右/左; 上/引/寄 (both on one file, or
-//     both on one side of the destination); 右/左 with 上/引/寄.
+// The first of these that names the piece alone is written: 上/引/寄; 直
+// (not for 龍 and 馬, which have 右/左 instead); 右/左; 右/左 with 上/引/寄.
+// The movement comes first, as KI2 writers have it, for 龍 and 馬 too.
 // So golds on 33, 23 and 13 going to 22 are 22金左, 22金直 and 22金右; golds
 // on 21, 32 and 23 are 22金引, 22金寄 and 22金上; a dragon on 23 beside one on
 // 33, both going to 22, is 22龍右, the one on 33 22龍左; dragons on 31 and 52
-// going to 22 are 22龍引 and 22龍寄.
+// going to 22 are 22龍引 and 22龍寄, those on 11 and 33 22龍引 and 22龍上.
 //
 // These texts read the same where 右 and 左 are taken as the pieces standing
 // farthest right or left among those left (ResolveMove reads them so).

@@ -1,4 +1,4 @@
-#include "shogi/ki2.h"
+#include "notation/ki2.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "notation/notation.h"
 #include "shogi/movegen.h"
-#include "shogi/notation.h"
 #include "shogi/sfen.h"
 #include "support/record_builder.h"
 
@@ -146,11 +146,11 @@ const Case kDragonsAndHorses[] = {
     {"9/9/6+R+R1/9/9/9/9/9/k8 b - 1", "3c2b", "", "22龍左"},
     {"9/9/7+R+R/9/9/9/9/9/k8 b - 1", "2c2b", "", "22龍左"},
     {"9/9/7+R+R/9/9/9/9/9/k8 b - 1", "1c2b", "", "22龍右"},
-    // From either side: 右 and 左, though 上/引 and 寄 would also tell them apart.
-    {"9/8+R/6+R2/9/9/9/9/9/k8 b - 1", "3c2b", "", "22龍左"},
-    {"9/8+R/6+R2/9/9/9/9/9/k8 b - 1", "1b2b", "", "22龍右"},
-    {"6+B2/8+B/9/9/9/9/9/9/k8 b - 1", "3a2b", "", "22馬左"},
-    {"6+B2/8+B/9/9/9/9/9/9/k8 b - 1", "1b2b", "", "22馬右"},
+    // From either side, moving differently: the movement alone, as for any piece.
+    {"9/8+R/6+R2/9/9/9/9/9/k8 b - 1", "3c2b", "", "22龍上"},
+    {"9/8+R/6+R2/9/9/9/9/9/k8 b - 1", "1b2b", "", "22龍寄"},
+    {"6+B2/8+B/9/9/9/9/9/9/k8 b - 1", "3a2b", "", "22馬引"},
+    {"6+B2/8+B/9/9/9/9/9/9/k8 b - 1", "1b2b", "", "22馬寄"},
     // Both on the left of 22, one stepping back, one moving sideways.
     {"6+R2/4+R4/9/9/9/9/9/9/k8 b - 1", "3a2b", "", "22龍引"},
     {"6+R2/4+R4/9/9/9/9/9/9/k8 b - 1", "5b2b", "", "22龍寄"},
@@ -230,7 +230,7 @@ const Case kSame[] = {
 TEST(WriteKi2Move, VerticalWordsAndStraight) { CheckAll(kVerticalAndStraight); }
 TEST(WriteKi2Move, RightAndLeftAloneOrWithAVerticalWord) { CheckAll(kSideWords); }
 TEST(WriteKi2Move, DefenderSeesTheBoardTurnedRound) { CheckAll(kDefender); }
-TEST(WriteKi2Move, DragonsAndHorsesTakeRightAndLeftFirst) { CheckAll(kDragonsAndHorses); }
+TEST(WriteKi2Move, DragonsAndHorsesTakeTheMovementFirst) { CheckAll(kDragonsAndHorses); }
 TEST(WriteKi2Move, NoWordsWithoutAnotherPieceOfTheCode) { CheckAll(kNoWords); }
 TEST(WriteKi2Move, DropWordOnlyWhereABoardPieceCouldGo) { CheckAll(kDrops); }
 TEST(WriteKi2Move, PromotionWords) { CheckAll(kPromotions); }
@@ -399,6 +399,10 @@ void RoundTrip(const Position& pos, const Move& m, Square previous, SquareStyle 
   ASSERT_EQ(back.status, ResolveStatus::kOk) << text;
   ASSERT_EQ(back.move, m) << text;
   EXPECT_EQ(back.implicit, Implicit::kNo) << text;
+  // A KI2 reader takes the text as the same move.
+  const Resolution ki2 = ResolveMove(pos, text, previous, Notation::kKi2);
+  ASSERT_EQ(ki2.status, ResolveStatus::kOk) << text;
+  ASSERT_EQ(ki2.move, m) << text;
   ++tally.moves;
   if (text.substr(0, 2) == Sjis("同")) ++tally.same;
   // Every character of the text is two bytes behind an ASCII square.

@@ -1,40 +1,25 @@
-#include "shogi/notation.h"
+#include "notation/notation.h"
 
+#include "common/chars.h"
 #include "common/sjis.h"
+#include "notation/words.h"
 #include "shogi/movegen.h"
 
 namespace ranzo::shogi {
 
 namespace {
 
-enum Group { kPromotion, kDropGroup, kVertical, kHorizontal, kGroupCount };
-enum Word { kNone, kYes, kNo, kUp, kBack, kSideways, kRight, kLeft, kStraight };
-
-struct WordName {
-  std::string_view bytes;
-  Group group;
-  Word word;
-};
-
-const WordName kWords[] = {
-    {sjis::kPromote, kPromotion, kYes},        {sjis::kOldNoPromote, kPromotion, kNo},
-    {sjis::kNoPromote, kPromotion, kNo},       {sjis::kDrop, kDropGroup, kYes},
-    {sjis::kOldDrop, kDropGroup, kYes},        {sjis::kUp, kVertical, kUp},
-    {sjis::kForward, kVertical, kUp},          {sjis::kBack, kVertical, kBack},
-    {sjis::kOldBack, kVertical, kBack},        {sjis::kSideways, kVertical, kSideways},
-    {sjis::kRight, kHorizontal, kRight},       {sjis::kLeft, kHorizontal, kLeft},
-    {sjis::kStraight, kHorizontal, kStraight},
-};
-
 // What the text says.
 struct Written {
   bool same = false;  // 同
   Square to = kNoSquare;
   int piece = kNoPiece;
-  Word words[kGroupCount] = {};
+  Vertical vertical = kNoVertical;
+  Horizontal horizontal = kNoHorizontal;
+  Promotion promotion = kNoPromotionWord;
+  bool drop = false;
 };
 
-bool StartsWith(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
 bool IsDigit1To9(char c) { return c >= '1' && c <= '9'; }
 
 // The number 1 to 9 that text starts with, named as in names (the full-width
@@ -94,38 +79,101 @@ int ReadPiece(std::string_view& text) {
   return take(sjis::kDragonOther, kRook + kPromoted);
 }
 
-ResolveStatus ReadWords(std::string_view text, Written& w) {
+// A word of a group sets its slot once.
+template <typename T>
+ResolveStatus Set(T& slot, T value) {
+  if (slot != T{}) return ResolveStatus::kConflictingWords;
+  slot = value;
+  return ResolveStatus::kOk;
+}
+
+// The old notation: words in any order, at most one of each group.
+ResolveStatus ReadNArchWords(std::string_view text, Written& w) {
+  struct Word {
+    std::string_view bytes;
+    Vertical vertical;
+    Horizontal horizontal;
+    Promotion promotion;
+    bool drop;
+  };
+  static constexpr Word kWords[] = {
+      {sjis::kPromote, kNoVertical, kNoHorizontal, kPromotes, false},
+      {sjis::kOldNoPromote, kNoVertical, kNoHorizontal, kStaysUnpromoted, false},
+      {sjis::kNoPromote, kNoVertical, kNoHorizontal, kStaysUnpromoted, false},
+      {sjis::kDrop, kNoVertical, kNoHorizontal, kNoPromotionWord, true},
+      {sjis::kOldDrop, kNoVertical, kNoHorizontal, kNoPromotionWord, true},
+      {sjis::kUp, kUp, kNoHorizontal, kNoPromotionWord, false},
+      {sjis::kForward, kUp, kNoHorizontal, kNoPromotionWord, false},
+      {sjis::kBack, kBack, kNoHorizontal, kNoPromotionWord, false},
+      {sjis::kOldBack, kBack, kNoHorizontal, kNoPromotionWord, false},
+      {sjis::kSideways, kSideways, kNoHorizontal, kNoPromotionWord, false},
+      {sjis::kRight, kNoVertical, kRight, kNoPromotionWord, false},
+      {sjis::kLeft, kNoVertical, kLeft, kNoPromotionWord, false},
+      {sjis::kStraight, kNoVertical, kStraight, kNoPromotionWord, false},
+  };
   while (!text.empty()) {
-    const WordName* found = nullptr;
-    for (const WordName& name : kWords) {
-      if (StartsWith(text, name.bytes)) {
-        found = &name;
+    const Word* found = nullptr;
+    for (const Word& word : kWords) {
+      if (StartsWith(text, word.bytes)) {
+        found = &word;
         break;
       }
     }
     if (found == nullptr) return ResolveStatus::kUnknownWord;
-    if (w.words[found->group] != kNone) return ResolveStatus::kConflictingWords;
-    w.words[found->group] = found->word;
+    ResolveStatus s = ResolveStatus::kOk;
+    if (found->vertical != kNoVertical) s = Set(w.vertical, found->vertical);
+    if (found->horizontal != kNoHorizontal) s = Set(w.horizontal, found->horizontal);
+    if (found->promotion != kNoPromotionWord) s = Set(w.promotion, found->promotion);
+    if (found->drop) s = w.drop ? ResolveStatus::kConflictingWords : (w.drop = true, ResolveStatus::kOk);
+    if (s != ResolveStatus::kOk) return s;
     text.remove_prefix(found->bytes.size());
   }
   return ResolveStatus::kOk;
 }
 
-ResolveStatus Read(std::string_view text, Square previous, Written& w) {
+// KI2: [右 左 直] [上 引 寄] [成 不成 打], in that order.
+ResolveStatus ReadKi2Words(std::string_view text, Written& w) {
+  const auto take = [&text](std::string_view word) {
+    if (!StartsWith(text, word)) return false;
+    text.remove_prefix(word.size());
+    return true;
+  };
+  if (take(sjis::kRight))
+    w.horizontal = kRight;
+  else if (take(sjis::kLeft))
+    w.horizontal = kLeft;
+  else if (take(sjis::kStraight))
+    w.horizontal = kStraight;
+  if (take(sjis::kUp))
+    w.vertical = kUp;
+  else if (take(sjis::kBack))
+    w.vertical = kBack;
+  else if (take(sjis::kSideways))
+    w.vertical = kSideways;
+  if (take(sjis::kPromote))
+    w.promotion = kPromotes;
+  else if (take(sjis::kNoPromote))
+    w.promotion = kStaysUnpromoted;
+  else if (take(sjis::kDrop))
+    w.drop = true;
+  return text.empty() ? ResolveStatus::kOk : ResolveStatus::kUnknownWord;
+}
+
+ResolveStatus Read(std::string_view text, Square previous, Notation notation, Written& w) {
   if (const ResolveStatus s = ReadSquare(text, previous, w); s != ResolveStatus::kOk) return s;
   w.piece = ReadPiece(text);
   if (w.piece == kNoPiece) return ResolveStatus::kUnknownPiece;
-  return ReadWords(text, w);
+  return notation == Notation::kKi2 ? ReadKi2Words(text, w) : ReadNArchWords(text, w);
 }
 
-bool FitsVertical(Side us, const Move& m, Word word) {
-  if (word == kNone) return true;
+bool FitsVertical(Side us, const Move& m, Vertical word) {
+  if (word == kNoVertical) return true;
   if (m.IsDrop()) return false;
   const int from = FarRank(us, RankOf(m.from)), to = FarRank(us, RankOf(m.to));
   return word == kUp ? to < from : word == kBack ? to > from : to == from;
 }
 
-bool FitsStraight(Side us, const Move& m, Word word) {
+bool FitsStraight(Side us, const Move& m, Horizontal word) {
   return word != kStraight || (!m.IsDrop() && FileOf(m.from) == FileOf(m.to) && FitsVertical(us, m, kUp));
 }
 
@@ -134,7 +182,7 @@ bool FitsStraight(Side us, const Move& m, Word word) {
 int Rightness(Side us, Square s) { return us == kAttacker ? -FileOf(s) : FileOf(s); }
 
 // 右 and 左 pick among the pieces that fit the other words.
-void KeepSide(Side us, Word word, MoveList& list) {
+void KeepSide(Side us, Horizontal word, MoveList& list) {
   if (word != kRight && word != kLeft) return;
   list.Filter([](const Move& m) { return !m.IsDrop(); });
   if (list.Size() == 0) return;
@@ -146,7 +194,11 @@ void KeepSide(Side us, Word word, MoveList& list) {
   list.Filter([&](const Move& m) { return Rightness(us, m.from) == best; });
 }
 
-bool FitsPromotion(const Move& m, Word word) { return word == kNone || m.promote == (word == kYes); }
+// In KI2 a move without 成 does not promote.
+bool FitsPromotion(const Move& m, Promotion word, Notation notation) {
+  if (word == kNoPromotionWord) return notation == Notation::kNArch || !m.promote;
+  return m.promote == (word == kPromotes);
+}
 
 // Drops all come from the hand: one origin.
 int CountOrigins(const MoveList& list) {
@@ -159,16 +211,7 @@ int CountOrigins(const MoveList& list) {
   return n;
 }
 
-// The old notation leaves out the 成 of an attacker's recapture in the zone
-// by a rook, a bishop or a pawn, and by a lance on rank 2.
-bool RulePromotes(Side us, const Written& w) {
-  if (us != kAttacker || !w.same) return false;
-  const int rank = RankOf(w.to);
-  return ((w.piece == kRook || w.piece == kBishop || w.piece == kPawn) && rank <= 3) ||
-         (w.piece == kLance && rank == 2);
-}
-
-Resolution Fail(ResolveStatus status, int matches = 0) { return {status, Move{}, Implicit::kNo, matches}; }
+Resolution Fail(ResolveStatus status) { return {status, Move{}, Implicit::kNo}; }
 
 // One origin is left: the move with or without promotion.
 Resolution Choose(Side us, const Written& w, const MoveList& list) {
@@ -176,12 +219,12 @@ Resolution Choose(Side us, const Written& w, const MoveList& list) {
   const Move* plain = nullptr;
   for (const Move& m : list) (m.promote ? promoting : plain) = &m;
   if (promoting != nullptr && plain != nullptr) {
-    const bool promote = RulePromotes(us, w);
-    return {ResolveStatus::kOk, promote ? *promoting : *plain, Implicit::kChoice, 1};
+    const bool promote = us == kAttacker && w.same && OldRulePromotes(w.piece, RankOf(w.to));
+    return {ResolveStatus::kOk, promote ? *promoting : *plain, Implicit::kChoice};
   }
   const Move& m = promoting != nullptr ? *promoting : *plain;
-  const bool forced = m.promote && w.words[kPromotion] == kNone;
-  return {ResolveStatus::kOk, m, forced ? Implicit::kForced : Implicit::kNo, 1};
+  const bool forced = m.promote && w.promotion == kNoPromotionWord;
+  return {ResolveStatus::kOk, m, forced ? Implicit::kForced : Implicit::kNo};
 }
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -195,32 +238,25 @@ bool AtMoveStart(std::string_view text) {
   return IsDigit1To9(text[0]) || StartsWith(text, sjis::kSame) || AtStandardSquare(text);
 }
 
-// A Japanese character is two bytes, anything else one.
-std::size_t UnitLength(std::string_view text) {
-  return static_cast<unsigned char>(text[0]) >= 0x80 && text.size() >= 2 ? 2 : 1;
-}
-
 }  // namespace
 
-Resolution ResolveMove(const Position& pos, std::string_view text, Square previous) {
+Resolution ResolveMove(const Position& pos, std::string_view text, Square previous, Notation notation) {
   Written w;
-  if (const ResolveStatus s = Read(text, previous, w); s != ResolveStatus::kOk) return Fail(s);
+  if (const ResolveStatus s = Read(text, previous, notation, w); s != ResolveStatus::kOk) return Fail(s);
   const Side us = pos.ToMove();
   MoveList list;
   GenerateMovesTo(pos, w.to, list);
   list.Filter([&](const Move& m) { return m.piece == w.piece; });
   bool onBoard = false;
   for (const Move& m : list) onBoard = onBoard || !m.IsDrop();
-  const bool drop = w.words[kDropGroup] == kYes;
-  list.Filter([&](const Move& m) { return drop ? m.IsDrop() : !onBoard || !m.IsDrop(); });
-  list.Filter([&](const Move& m) {
-    return FitsVertical(us, m, w.words[kVertical]) && FitsStraight(us, m, w.words[kHorizontal]);
-  });
-  KeepSide(us, w.words[kHorizontal], list);
-  list.Filter([&](const Move& m) { return FitsPromotion(m, w.words[kPromotion]); });
+  list.Filter([&](const Move& m) { return w.drop ? m.IsDrop() : !onBoard || !m.IsDrop(); });
+  list.Filter(
+      [&](const Move& m) { return FitsVertical(us, m, w.vertical) && FitsStraight(us, m, w.horizontal); });
+  KeepSide(us, w.horizontal, list);
+  list.Filter([&](const Move& m) { return FitsPromotion(m, w.promotion, notation); });
   const int origins = CountOrigins(list);
   if (origins == 0) return Fail(ResolveStatus::kNoMove);
-  if (origins > 1) return Fail(ResolveStatus::kAmbiguous, origins);
+  if (origins > 1) return Fail(ResolveStatus::kAmbiguous);
   return Choose(us, w, list);
 }
 
@@ -229,30 +265,16 @@ std::size_t MoveTextLength(std::string_view text) {
   // A square's two bytes go together, whatever the second is.
   std::size_t n = IsDigit1To9(text[0]) && text.size() >= 2 && static_cast<unsigned char>(text[1]) < 0x80
                       ? 2
-                      : UnitLength(text);
+                      : CharLength(text);
   while (n < text.size() && !AtEnding(text.substr(n)) && !AtMoveStart(text.substr(n)))
-    n += UnitLength(text.substr(n));
+    n += CharLength(text, n);
   return n;
 }
 
-SequenceResult ResolveSequence(Position& pos, std::string_view text, Square& previous, SequenceMove* out,
-                               int capacity) {
-  SequenceResult result{0, ResolveStatus::kOk, 0};
-  while (result.count < capacity) {
-    const std::string_view rest = text.substr(result.consumed);
-    const std::size_t n = MoveTextLength(rest);
-    if (n == 0) break;
-    const Resolution r = ResolveMove(pos, rest.substr(0, n), previous);
-    out[result.count++] = {r, result.consumed, n};
-    if (r.status != ResolveStatus::kOk) {
-      result.status = r.status;
-      break;
-    }
-    pos.Play(r.move);
-    previous = r.move.to;
-    result.consumed += n;
-  }
-  return result;
+std::size_t TextBeforeEnding(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && !AtEnding(text.substr(n))) n += CharLength(text, n);
+  return n;
 }
 
 }  // namespace ranzo::shogi

@@ -1,17 +1,15 @@
-#include "shogi/ki2.h"
+#include "notation/ki2.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "common/sjis.h"
+#include "notation/words.h"
 #include "shogi/movegen.h"
 
 namespace ranzo::shogi {
 
 namespace {
-
-enum Vertical { kNoVertical, kUp, kBack, kSideways };
-enum Horizontal { kNoHorizontal, kRight, kLeft, kStraight };
 
 struct Words {
   Vertical vertical;
@@ -127,21 +125,13 @@ Words ChooseWords(const Origins& origins, const Origin& mover, bool dragonOrHors
   Words tries[6];
   int n = 0;
   const auto add = [&](Words w) { tries[n++] = w; };
-  if (dragonOrHorse) {
-    add(right);
-    add(left);
-    add(vertical);
-    add(rightVertical);
-    add(leftVertical);
-    if (mover.ahead) add(straight);  // the middle one of three coming up
-  } else {
-    add(vertical);
-    if (mover.straight) add(straight);
-    add(right);
-    add(left);
-    add(rightVertical);
-    add(leftVertical);
-  }
+  add(vertical);
+  if (!dragonOrHorse && mover.straight) add(straight);
+  add(right);
+  add(left);
+  add(rightVertical);
+  add(leftVertical);
+  if (dragonOrHorse && mover.ahead) add(straight);  // the middle one of three coming up
   unique = true;
   for (int i = 0; i < n; ++i)
     if (Single(origins, mover, tries[i], dragonOrHorse)) return tries[i];
