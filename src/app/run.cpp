@@ -4,14 +4,12 @@
 #include <memory>
 #include <string_view>
 
-#include "app/check.h"
 #include "app/names.h"
-#include "app/rewrite.h"
+#include "app/solution_lines.h"
 #include "common/sjis.h"
 #include "output/writer.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
-#include "solution/replay.h"
 
 namespace ranzo {
 
@@ -31,42 +29,6 @@ std::FILE* OpenReadable(const std::string& path, char* buffer, std::size_t size)
   if (c != EOF) std::ungetc(c, file);
   return file;
 }
-
-// What the options do with a problem's solution lines: one replay of the
-// source text, the lines rewritten from it, and the file's lines checked.
-class SolutionLines final : public SolutionLineHandler {
- public:
-  explicit SolutionLines(const Options& options)
-      : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
-        replaying_(options.check || options.exact) {
-    if (options.exact || options.standard)
-      rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
-    if (options.check) checker_ = std::make_unique<SolutionChecker>();
-  }
-
-  void BeginProblem(const Problem& problem, int number) {
-    if (replaying_) replay_.Begin(problem);
-    if (rewriter_) rewriter_->BeginProblem(number);
-    if (checker_) checker_->BeginProblem(problem, number);
-  }
-
-  std::string_view OnSolutionLine(std::string_view moveText, std::string_view translated,
-                                  Console& console) override {
-    if (replaying_) replay_.PlayLine(moveText);
-    const std::string_view written =
-        rewriter_ ? rewriter_->Rewrite(replay_, translated, console) : translated;
-    if (checker_) checker_->OnFileLine(written, replay_);
-    return written;
-  }
-
-  SolutionChecker* Checker() { return checker_.get(); }
-
- private:
-  Replay replay_;
-  bool replaying_;
-  std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
-  std::unique_ptr<SolutionChecker> checker_;    // only with --check
-};
 
 // Everything one run keeps from problem to problem; the buffers are reused.
 struct Run {

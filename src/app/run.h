@@ -3,17 +3,12 @@
 
 #include <string>
 
+#include "app/options.h"
 #include "common/console.h"
 
 namespace ranzo {
 
 constexpr const char* kVersion = "3.05";
-
-struct Options {
-  bool check = false;     // --check: play every solution on its position
-  bool exact = false;     // --exact: the move lines written from the moves
-  bool standard = false;  // --standard: in the notation today's readers expect
-};
 
 void PrintBanner(Console& console);
 

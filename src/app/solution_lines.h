@@ -1,0 +1,36 @@
+// What the options do with a problem's solution lines: one replay of the
+// source text, the lines rewritten from it, and the file's lines checked.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "app/check.h"
+#include "app/options.h"
+#include "app/rewrite.h"
+#include "problem/problem.h"
+#include "solution/reader.h"
+#include "solution/replay.h"
+
+namespace ranzo {
+
+class SolutionLines final : public SolutionLineHandler {
+ public:
+  explicit SolutionLines(const Options& options);
+
+  void BeginProblem(const Problem& problem, int number);
+
+  // Replays the line, rewrites it, checks what is written; returns that.
+  std::string_view OnSolutionLine(std::string_view moveText, std::string_view translated,
+                                  Console& console) override;
+
+  SolutionChecker* Checker() { return checker_.get(); }
+
+ private:
+  Replay replay_;
+  bool replaying_;
+  std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
+  std::unique_ptr<SolutionChecker> checker_;    // only with --check
+};
+
+}  // namespace ranzo
