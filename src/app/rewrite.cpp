@@ -65,7 +65,7 @@ std::string_view MoveLineRewriter::Rewrite(const Replay& replay, std::string_vie
       console.Put(sjis::kExactPrefix)
           .Put(number)
           .Put(sjis::kCheckColon)
-          .PutInt(replay.MovesBefore() + line.size());
+          .PutInt(replay.MovesBefore() + static_cast<long long>(line.size()));
       console.Put(sjis::kCheckMoveNumber).Put(" ").Put(line.back().text).Put(sjis::kExactUnresolved);
     } else if (CountTurnMarks(translated) == line.size()) {
       exact = &line;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +20,7 @@ using test::Sjis;
 void SetText(char* field, std::size_t width, const std::string& bytes) {
   ASSERT_LE(bytes.size(), width);
   std::memset(field, 0, width + 1);
-  std::memcpy(field, bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), field);  // NUL-terminated by the memset
 }
 
 // The problem of the writer's worked example, set field by field.

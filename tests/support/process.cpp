@@ -146,6 +146,7 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   }
   words.push_back(options.unprivileged && geteuid() == 0 ? ProgramForEveryone(exe) : exe);
   std::vector<char*> argv;
+  argv.reserve(words.size() + args.size() + 1);
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
