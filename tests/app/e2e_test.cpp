@@ -159,6 +159,7 @@ Scenario WithSolutions(const std::string& name, int records, const std::string& 
           {"tsume"},
           [records, tjn](const fs::path& d) {
             std::vector<RecordBuilder> all;
+            all.reserve(records);
             for (int i = 0; i < records; ++i) all.push_back(i % 2 == 0 ? SpringProblem() : SnowProblem());
             WriteRecords(d / "tsume.dia", all);
             WriteFile(d / "tsume.tjn", tjn);
@@ -349,11 +350,9 @@ TEST(EndToEnd, CheckJudgesTheFileAsWritten) {
     return std::make_pair(r.status, verdicts);
   };
   const char* const plain[] = {
-      "検査 0001：3手目 "
-      "同飛：王手になっていません（成・不成を補った手：3手目）（変換した手が手順と違います：3手目 同飛）",
+      "検査 0001：3手目 同飛：王手になっていません（成・不成を補った手：3手目）（変換した手が手順と違います：3手目 同飛）",
       "検査 0002：正しい手順です（3手詰）（成・不成を補った手：3手目）",
-      "検査 0003：1手目 21歩：指せない手です（成・不成を補った手：1手目）（変換した手が手順と違います：1手目 "
-      "21歩）",
+      "検査 0003：1手目 21歩：指せない手です（成・不成を補った手：1手目）（変換した手が手順と違います：1手目 21歩）",
       "検査 0004：正しい手順です（1手詰）",
       "検査 0005：1手目 52銀成上：読めない指し手です（変換した手が手順と違います：1手目 52銀成上）",
       "検査 0006：1手目 52銀成引：読めない指し手です（変換した手が手順と違います：1手目 52銀成引）",
@@ -378,10 +377,9 @@ TEST(EndToEnd, CheckJudgesTheFileAsWritten) {
       "検査 0010：1手で終わり、詰んでいません",
       "検査 0011：3手で詰みますが、終わりの行の手数は5手です",
       "検査 0012：局面が正しくありません（玉方の玉がありません）",
-      "検査結果：正しい手順 9題、指せない手 0、決まらない手 0、読めない手 0、王手でない手 0、詰んでいない "
-      "1、手数違い 0、"
-      "終わりの行の手数違い 1、局面の誤り 1、変換の警告 0",
   };
+  const char* const exactSummary =
+      "検査結果：正しい手順 9題、指せない手 0、決まらない手 0、読めない手 0、王手でない手 0、詰んでいない 1、手数違い 0、終わりの行の手数違い 1、局面の誤り 1、変換の警告 0";
   const auto expect = [](const auto& got, const auto& lines, std::size_t count) {
     ASSERT_GE(got.size(), count);
     for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(got[i], Sjis(lines[i])) << i + 1;
@@ -394,6 +392,8 @@ TEST(EndToEnd, CheckJudgesTheFileAsWritten) {
     const auto [status, verdicts] = run(options);
     EXPECT_EQ(status, 1);
     expect(verdicts, exact, std::size(exact));
+    ASSERT_EQ(verdicts.size(), std::size(exact) + 1);
+    EXPECT_EQ(verdicts.back(), Sjis(exactSummary));
   }
 }
 
