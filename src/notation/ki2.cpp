@@ -60,10 +60,11 @@ bool AnotherOnBoard(const Position& pos, int code, Square except) {
   return false;
 }
 
-// The squares from which a piece of code of the side to move can legally go to to.
+// The squares from which a piece of code of the side to move can go to to, as
+// the pieces move: a pinned piece too, which KI2 readers count.
 void FindOrigins(const Position& pos, int code, Square to, Origins& origins) {
   MoveList list;
-  GenerateMoves(pos, list);
+  GeneratePieceMovesTo(pos, to, list);
   for (const Move& m : list) {
     if (m.IsDrop() || m.to != to || m.piece != code) continue;
     bool seen = false;

@@ -31,8 +31,9 @@ struct Ki2Text {
 // The text is the destination (同 when it is previous), the piece as it stands
 // before the move (歩 香 桂 銀 金 角 飛 玉 と 成香 成桂 成銀 馬 龍), the
 // direction words when another piece of the mover of the same code could also
-// legally go there, then 成, 不成 (the move could promote but does not) or 打
-// (a drop where such a piece on the board could also go).
+// go there (pinned or not: KI2 readers tell the pieces apart as they stand),
+// then 成, 不成 (the move could promote but does not) or 打 (a drop where such a
+// piece on the board could also go).
 //
 // Direction words, as the Japan Shogi Association writes them, seen from the
 // mover (for the defender the board is turned round):
@@ -51,7 +52,8 @@ struct Ki2Text {
 // going to 22 are 22龍引 and 22龍寄, those on 11 and 33 22龍引 and 22龍上.
 //
 // These texts read the same where 右 and 左 are taken as the pieces standing
-// farthest right or left among those left (ResolveMove reads them so).
+// farthest right or left among those left (ResolveMove reads the old notation
+// so) and where they are taken as KI2 readers take them (Notation::kKi2).
 Ki2Text WriteKi2Move(const Position& pos, const Move& move, Square previous, SquareStyle style, char* out);
 
 // Appends the text of WriteKi2Move to out; returns its unique.

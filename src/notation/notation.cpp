@@ -181,9 +181,20 @@ bool FitsStraight(Side us, const Move& m, Horizontal word) {
 // towards file 1 for the attacker, towards file 9 for the defender.
 int Rightness(Side us, Square s) { return us == kAttacker ? -FileOf(s) : FileOf(s); }
 
-// 右 and 左 pick among the pieces that fit the other words.
-void KeepSide(Side us, Horizontal word, MoveList& list) {
-  if (word != kRight && word != kLeft) return;
+// Drops all come from the hand: one origin.
+int CountOrigins(const MoveList& list) {
+  int n = 0;
+  for (int i = 0; i < list.Size(); ++i) {
+    bool seen = false;
+    for (int j = 0; j < i && !seen; ++j) seen = list[j].from == list[i].from;
+    if (!seen) ++n;
+  }
+  return n;
+}
+
+// The old notation: 右 and 左 pick, among the pieces that fit the other
+// words, the one standing farthest right or left.
+void KeepFarthest(Side us, Horizontal word, MoveList& list) {
   list.Filter([](const Move& m) { return !m.IsDrop(); });
   if (list.Size() == 0) return;
   int best = Rightness(us, list[0].from);
@@ -194,21 +205,23 @@ void KeepSide(Side us, Horizontal word, MoveList& list) {
   list.Filter([&](const Move& m) { return Rightness(us, m.from) == best; });
 }
 
+// KI2: 右 is a piece coming from the right of the destination's file, 左 from
+// the left. A 龍 or 馬 may also stand on the file; of two left that way, the
+// one on the file is the other word's.
+void KeepSide(Side us, Horizontal word, bool dragonOrHorse, MoveList& list) {
+  const int want = word == kRight ? 1 : -1;
+  const auto side = [us](const Move& m) {
+    const int d = Rightness(us, m.from) - Rightness(us, m.to);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+  };
+  list.Filter([&](const Move& m) { return !m.IsDrop() && (dragonOrHorse ? side(m) != -want : side(m) == want); });
+  if (dragonOrHorse && CountOrigins(list) == 2) list.Filter([&](const Move& m) { return side(m) != 0; });
+}
+
 // In KI2 a move without 成 does not promote.
 bool FitsPromotion(const Move& m, Promotion word, Notation notation) {
   if (word == kNoPromotionWord) return notation == Notation::kNArch || !m.promote;
   return m.promote == (word == kPromotes);
-}
-
-// Drops all come from the hand: one origin.
-int CountOrigins(const MoveList& list) {
-  int n = 0;
-  for (int i = 0; i < list.Size(); ++i) {
-    bool seen = false;
-    for (int j = 0; j < i && !seen; ++j) seen = list[j].from == list[i].from;
-    if (!seen) ++n;
-  }
-  return n;
 }
 
 Resolution Fail(ResolveStatus status) { return {status, Move{}, Implicit::kNo}; }
@@ -244,20 +257,33 @@ Resolution ResolveMove(const Position& pos, std::string_view text, Square previo
   Written w;
   if (const ResolveStatus s = Read(text, previous, notation, w); s != ResolveStatus::kOk) return Fail(s);
   const Side us = pos.ToMove();
+  const bool ki2 = notation == Notation::kKi2;
   MoveList list;
-  GenerateMovesTo(pos, w.to, list);
+  // KI2 readers tell the pieces apart as they stand, a pinned one too: the
+  // words must leave one of them, and its move must then be legal.
+  if (ki2)
+    GeneratePieceMovesTo(pos, w.to, list);
+  else
+    GenerateMovesTo(pos, w.to, list);
   list.Filter([&](const Move& m) { return m.piece == w.piece; });
   bool onBoard = false;
   for (const Move& m : list) onBoard = onBoard || !m.IsDrop();
   list.Filter([&](const Move& m) { return w.drop ? m.IsDrop() : !onBoard || !m.IsDrop(); });
   list.Filter(
       [&](const Move& m) { return FitsVertical(us, m, w.vertical) && FitsStraight(us, m, w.horizontal); });
-  KeepSide(us, w.horizontal, list);
+  if (w.horizontal == kRight || w.horizontal == kLeft) {
+    if (ki2)
+      KeepSide(us, w.horizontal, w.piece == kBishop + kPromoted || w.piece == kRook + kPromoted, list);
+    else
+      KeepFarthest(us, w.horizontal, list);
+  }
   list.Filter([&](const Move& m) { return FitsPromotion(m, w.promotion, notation); });
   const int origins = CountOrigins(list);
   if (origins == 0) return Fail(ResolveStatus::kNoMove);
   if (origins > 1) return Fail(ResolveStatus::kAmbiguous);
-  return Choose(us, w, list);
+  const Resolution r = Choose(us, w, list);
+  if (ki2 && !IsLegal(pos, r.move)) return Fail(ResolveStatus::kNoMove);
+  return r;
 }
 
 std::size_t MoveTextLength(std::string_view text) {

@@ -13,20 +13,24 @@ namespace ranzo::shogi {
 // then rank; a full-width file digit and a kanji rank, "２四"; or 同 for the
 // destination of the move before, which may be followed by a full-width
 // space), the piece (歩 香 桂 銀 金 角 飛 玉 王 と 杏 圭 全 馬 龍 竜, or 成香
-// 成桂 成銀), then words. 右 or 左 picks, of the pieces that fit the other
-// words, the one farthest right or left as the mover sees the board; 直 one
-// moving straight forward; a drop without 打 is meant only when no piece of
-// that kind on the board can go there.
+// 成桂 成銀), then words: 直 for a piece moving straight forward; a drop
+// without 打 is meant only when no piece of that kind on the board can go
+// there.
 enum class Notation {
   // The database's solution lines: words in any order, at most one of each
-  // group: 成, 生 or 不成; 打 or 合; 上 or 行, 引 or 下, 寄; 直, 右 or 左.
+  // group: 成, 生 or 不成; 打 or 合; 上 or 行, 引 or 下, 寄; 直, 右 or 左. 右 or
+  // 左 picks, of the pieces that fit the other words, the one farthest right
+  // or left as the mover sees the board.
   // Where the text says nothing of a possible promotion, the attacker's 同
   // by 飛, 角 or 歩 on ranks 1 to 3, or by 香 on rank 2, promotes; any other
   // move does not; a move that must promote does.
   kNArch,
   // A KI2 file as today's readers take it: [右 左 直] [上 引 寄] [成 不成 打],
   // in that order, each at most once. Without 成 a move does not promote, so
-  // a move that must promote needs it.
+  // a move that must promote needs it. 右 is a piece coming from the right of
+  // the destination's file, 左 from its left (a 龍 or 馬 on the file is the
+  // one the other word leaves); the words must tell apart every piece that
+  // can go there as the pieces move, a pinned one too.
   kKi2,
 };
 

@@ -121,12 +121,14 @@ bool DropPawnMates(const Position& pos, Move m) {
   return true;
 }
 
+bool Legal(const Position& pos, const Move& m, bool inCheck) {
+  if (LeavesKingAttacked(pos, m, inCheck)) return false;
+  return !(m.IsDrop() && m.piece == kPawn && DropPawnMates(pos, m));
+}
+
 void KeepLegal(const Position& pos, MoveList& list) {
   const bool inCheck = pos.InCheck(pos.ToMove());
-  list.Filter([&](const Move& m) {
-    if (LeavesKingAttacked(pos, m, inCheck)) return false;
-    return !(m.IsDrop() && m.piece == kPawn && DropPawnMates(pos, m));
-  });
+  list.Filter([&](const Move& m) { return Legal(pos, m, inCheck); });
 }
 
 }  // namespace
@@ -138,13 +140,19 @@ void GenerateMoves(const Position& pos, MoveList& list) {
   KeepLegal(pos, list);
 }
 
-void GenerateMovesTo(const Position& pos, Square to, MoveList& list) {
+void GeneratePieceMovesTo(const Position& pos, Square to, MoveList& list) {
   list.Clear();
   GenerateBoardMoves(pos, list);
-  list.Filter([to](const Move& m) { return m.to == to; });  // before the costly legality tests
+  list.Filter([to](const Move& m) { return m.to == to; });
   AddDropsTo(pos, to, list);
+}
+
+void GenerateMovesTo(const Position& pos, Square to, MoveList& list) {
+  GeneratePieceMovesTo(pos, to, list);  // filtered by destination before the costly legality tests
   KeepLegal(pos, list);
 }
+
+bool IsLegal(const Position& pos, const Move& m) { return Legal(pos, m, pos.InCheck(pos.ToMove())); }
 
 bool HasLegalMove(const Position& pos) {
   MoveList list;

@@ -18,6 +18,13 @@ void GenerateMoves(const Position& pos, MoveList& list);
 // The legal moves that land on one square, as GenerateMoves would list them.
 void GenerateMovesTo(const Position& pos, Square to, MoveList& list);
 
+// The moves to one square as the pieces move, before the tests of the mover's
+// king and of a mating pawn drop: a pinned piece's moves too.
+void GeneratePieceMovesTo(const Position& pos, Square to, MoveList& list);
+
+// Whether a move of GeneratePieceMovesTo's is legal.
+bool IsLegal(const Position& pos, const Move& m);
+
 bool HasLegalMove(const Position& pos);
 
 // The side to move has a king, it is attacked, and no move helps.

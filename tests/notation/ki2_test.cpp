@@ -174,8 +174,9 @@ const Case kDragonsAndHorses[] = {
 const Case kNoWords[] = {
     {"4k4/9/7G1/9/9/9/9/9/9 b - 1", "2c2b", "", "22金"},
     {"4k4/9/4G2G1/9/9/9/9/9/9 b - 1", "2c2b", "", "22金"},
-    // The gold on 58 is pinned by the rook on 51; without the rook it is not.
-    {"k3r4/9/9/9/9/9/6G2/4G4/4K4 b - 1", "3g4g", "", "47金"},
+    // The gold on 58, pinned by the rook on 51, still counts: KI2 readers tell
+    // apart the pieces as they stand.
+    {"k3r4/9/9/9/9/9/6G2/4G4/4K4 b - 1", "3g4g", "", "47金寄"},
     {"k8/9/9/9/9/9/6G2/4G4/4K4 b - 1", "3g4g", "", "47金寄"},
     // 成銀, と and 金 are different pieces.
     {"4k4/9/6G+SG/9/9/9/9/9/9 b - 1", "2c2b", "", "22成銀"},

@@ -330,10 +330,29 @@ const Case kKi2[] = {
     {kPromoted, "", "22全", kOk, "2c2b", kNo},
     {kPromoted, "", "22成銀", kOk, "2c2b", kNo},
     {kRooks, "", "24飛23飛", kUnknownWord, "", kNo},  // two moves behind one mark
+    // 右 is a piece from the right of the file, not the one farthest right.
+    {"4k4/9/5SS2/9/9/9/9/9/9 b - 1", "", "32銀右", kNoMove, "", kNo},
+    {"4k4/9/5SS2/9/9/9/9/9/9 b - 1", "", "32銀直", kOk, "3c3b", kNo},
+    {"4k4/9/5SS2/9/9/9/9/9/9 b - 1", "", "32銀左", kOk, "4c3b", kNo},
+    {kSilversRound, "", "22銀右", kOk, "1a2b", kNo},
+    // A 龍 on the file is 右 beside one from the left, which is 左.
+    {"9/9/6+R+R1/9/9/9/9/9/k8 b - 1", "", "22龍右", kOk, "2c2b", kNo},
+    {"9/9/6+R+R1/9/9/9/9/9/k8 b - 1", "", "22龍左", kOk, "3c2b", kNo},
+    // The gold on 58 is pinned by the rook on 51: readers count it all the same.
+    {"k3r4/9/9/9/9/9/6G2/4G4/4K4 b - 1", "", "47金", kAmbiguous, "", kNo},
+    {"k3r4/9/9/9/9/9/6G2/4G4/4K4 b - 1", "", "47金寄", kOk, "3g4g", kNo},
+    {"k3r4/9/9/9/9/9/6G2/4G4/4K4 b - 1", "", "47金上", kNoMove, "", kNo},
+};
+
+// The old notation takes the same texts its own way.
+const Case kNArchSides[] = {
+    {"4k4/9/5SS2/9/9/9/9/9/9 b - 1", "", "32銀右", kOk, "3c3b", kChoice},
+    {"k3r4/9/9/9/9/9/6G2/4G4/4K4 b - 1", "", "47金", kOk, "3g4g", kNo},
 };
 
 TEST(ResolveMove, Ki2Notation) {
   for (const Case& c : kKi2) Check(c, Notation::kKi2);
+  for (const Case& c : kNArchSides) Check(c);
 }
 
 TEST(TextBeforeEnding, KeepsOtherSquaresAndStopsAtTheEnding) {
