@@ -20,7 +20,7 @@ const KIND_KANJI = {
 const BOARD_KINDS = ['P', 'L', 'N', 'S', 'G', 'B', 'R', '+P', '+L', '+N', '+S', '+B', '+R'];
 const ATTACKER_KINDS = ['S', 'S', 'G', 'G', 'B', 'R', 'N', 'L', 'P', '+B', '+R', '+S', '+P'];
 
-function random(seed) {
+export function random(seed) {
   let a = seed >>> 0;
   return () => {
     a = (a + 0x6d2b79f5) >>> 0;
@@ -115,18 +115,30 @@ function mates(position) {
 
 const DIRECTION = /[右左直上引寄]/;
 
-// The move in the N-ARCH notation: "22金", "23銀右生", "33桂合", "12角下成".
-function narchText(position, move, rand) {
-  let text = formatMove(position, move).replace(/^[☗☖]/, '');
+// An attacker's 同 by 飛, 角 or 歩 to ranks 1 to 3, or by 香 to rank 2: the
+// old notation leaves its promotion unwritten, the converter adds it.
+export function promotesByRule(move) {
+  const kind = { [PieceType.ROOK]: 3, [PieceType.BISHOP]: 3, [PieceType.PAWN]: 3, [PieceType.LANCE]: 2 }[move.pieceType];
+  return move.color === Color.BLACK && kind !== undefined && (kind === 2 ? move.to.rank === 2 : move.to.rank <= 3);
+}
+
+// The move in the N-ARCH notation: "22金", "23銀右生", "33桂合", "12角下成",
+// "同金", "同飛" (promoting by the rule above) or "同飛生". lastMove, the
+// move before, gives the 同 of a move to the same square.
+export function narchText(position, move, rand, lastMove = undefined) {
+  let text = formatMove(position, move, { lastMove }).replace(/^[☗☖]/, '').replace('同　', '同');
   text = text.replace(/^([１-９])([一二三四五六七八九])/, (_, f, r) => `${'１２３４５６７８９'.indexOf(f) + 1}${'一二三四五六七八九'.indexOf(r) + 1}`);
   text = text.replace('成香', '杏').replace('成桂', '圭').replace('成銀', '全');
+  const byRule = text.startsWith('同') && promotesByRule(move);
   if (text.endsWith('打')) text = text.slice(0, -1) + '合';
-  else if (text.endsWith('不成')) text = text.slice(0, -2) + (rand() < 0.5 ? '生' : '');
+  else if (text.endsWith('不成')) text = text.slice(0, -2) + (byRule || rand() < 0.5 ? '生' : '');
+  else if (byRule && text.endsWith('成') && rand() < 0.5) text = text.slice(0, -1);
   if (text.includes('引') && rand() < 0.5) text = text.replace('引', '下');
   return text;
 }
 
-function sourceBlock(n, board, hands, solution) {
+// A problem of the readable source; lines are its solution lines, whole.
+export function sourceBlock(n, board, hands, lines, moves = 1) {
   const rows = [];
   for (let rank = 1; rank <= 9; rank++) {
     let row = '|';
@@ -137,11 +149,20 @@ function sourceBlock(n, board, hands, solution) {
     rows.push(`${row}|`);
   }
   const hand = HAND_KINDS.filter((k) => hands.b[k]).map((k) => `${KIND_KANJI[k]}${hands.b[k]}`).join(' ') || 'なし';
-  return ['problem', `title: 生成${n}`, 'moves: 1', `hand: ${hand}`, 'board:', ...rows, `solution: ${solution}まで1手詰`, 'end', ''].join('\n');
+  return ['problem', `title: 生成${n}`, `moves: ${moves}`, `hand: ${hand}`, 'board:', ...rows, ...lines.map((l) => `solution: ${l}`), 'end', ''].join('\n');
 }
 
-// Returns { source, problems: [{ sfen, usi, text }], tried }.
+// Returns { source, problems: [{ sfen, usi, text }], tried }; the same object
+// for the same count and seed (the search takes seconds, several test groups
+// use one set; do not change it).
+const generated = new Map();
 export function generateMateInOne(count, seed) {
+  const key = `${count} ${seed}`;
+  if (!generated.has(key)) generated.set(key, searchMateInOne(count, seed));
+  return generated.get(key);
+}
+
+function searchMateInOne(count, seed) {
   const rand = random(seed);
   const blocks = [];
   const problems = [];
@@ -162,7 +183,7 @@ export function generateMateInOne(count, seed) {
     const move = pool[Math.floor(rand() * pool.length)];
     const text = narchText(position, move, rand);
     problems.push({ sfen, usi: [move.usi], text, written: formatMove(position, move) });
-    blocks.push(sourceBlock(problems.length, board, hands, text));
+    blocks.push(sourceBlock(problems.length, board, hands, [`${text}まで1手詰`]));
   }
   return { source: blocks.join('\n'), problems, tried };
 }

@@ -16,8 +16,10 @@ import { checkFolder, checkProblemFile, endingClaimsMate, problemFiles, writtenM
 import {
   decodeRecord, expectedFromDia, expectedFromSample, positionFromSfen, positionToSfen,
 } from './expected.mjs';
+import { KINDS, generateDamaged } from './damaged.mjs';
 import { generateMateInOne } from './generate.mjs';
 import { checkStandardFile, checkStandardFolder } from './standard.mjs';
+import { runCheck, unconfirmed } from './verdicts.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -281,6 +283,123 @@ describe('wrong --standard files are caught', () => {
       const kinds = [...new Set(result.failures.map((x) => x.kind))].sort();
       assert.deepEqual(kinds, [...f.caught].sort(), JSON.stringify(result.failures, null, 1));
       if (f.message) assert.ok(result.failures.some((x) => new RegExp(f.message).test(x.message)), `no failure matches /${f.message}/: ${JSON.stringify(result.failures)}`);
+    });
+  }
+});
+
+// --check: every problem the check calls sound ("検査 0001：正しい手順です（3手詰）",
+// notes in parentheses or not) is read from the file the run wrote and
+// confirmed by the readers (verdicts.mjs). Each database is checked in a fresh
+// folder with each of these option sets.
+const CHECK_RUNS = [['--check'], ['--check', '--exact'], ['--check', '--standard', '--exact']];
+
+// The runs of one database, made once per option set.
+function checkRuns(files) {
+  const runs = new Map();
+  return (options) => {
+    const key = options.join(' ');
+    if (!runs.has(key)) runs.set(key, runCheck(ranzo32, work, files(), options));
+    return runs.get(key);
+  };
+}
+
+function soundConfirmed(run, expected) {
+  assert.deepEqual(run.errors, []);
+  assert.deepEqual([...run.verdicts.keys()], expected.map((e) => e.number), `one verdict per problem, in order (${run.status})`);
+  const sound = [...run.verdicts.values()].filter((v) => v.sound);
+  assert.ok(sound.length > 0, 'no problem called sound');
+  assert.equal(unconfirmed(run, expected).join('\n'), '');
+}
+
+describe('--check, check cases: every sound verdict confirmed by the readers', () => {
+  const dir = join(root, 'tests/fixtures/check_cases');
+  const run = checkRuns(() => [join(dir, 'dev.dia'), join(dir, 'dev.tjn')]);
+  const expected = expectedFromDia(readFileSync(join(dir, 'dev.dia')));
+
+  for (const options of CHECK_RUNS) {
+    test(options.join(' '), () => {
+      assert.equal(expected.length, 12);
+      soundConfirmed(run(options), expected);
+    });
+  }
+
+  // What the folder's README asks of the check: [problem, called sound or
+  // not (null: either), a text its verdict line must hold, why].
+  test('--check: the verdicts the cases call for', () => {
+    const cases = [
+      [1, null, '（変換した手が手順と違います：3手目', 'the 3rd move written, ▲同飛, is not the source\'s 同飛成'],
+      [2, true, '', 'a control'],
+      [3, false, '', '▲21歩: a pawn that must promote'],
+      [4, true, '', 'a control'],
+      [5, false, '', '▲52銀成上: 成 before 上'],
+      [6, false, '', '▲52銀成引: 成 before 引'],
+      [7, false, '', '▲52銀行成: 行 is no KI2 word'],
+      [8, false, '', '▲52銀不成右: 不成 before 右'],
+      [9, true, '', 'a control'],
+      [11, false, '', 'まで5手詰 behind 3 moves'],
+      [12, false, '：局面が正しくありません', 'no defender king'],
+    ];
+    const { verdicts } = run(['--check']);
+    const wrong = cases
+      .filter(([n, sound, text]) => !verdicts.has(n) || (sound !== null && verdicts.get(n).sound !== sound) || !verdicts.get(n).line.includes(text))
+      .map(([n, sound, text, why]) => {
+        const wanted = [sound === null ? '' : sound ? 'sound' : 'not sound', text ? `holding '${text}'` : ''].filter(Boolean).join(', ');
+        return `problem ${n} (${why}): '${verdicts.get(n)?.line}', wanted ${wanted}`;
+      });
+    assert.equal(wrong.join('\n'), '');
+  });
+});
+
+describe('--check, sample database: every sound verdict confirmed by the readers', () => {
+  const expected = expectedFromSample(readFileSync(join(root, 'examples/sample.txt'), 'utf8'));
+  const run = checkRuns(() => {
+    const dir = join(work, 'check-sample');
+    execFileSync('mkdir', ['-p', dir]);
+    execFileSync(python, [join(root, 'tools/make_dia.py'), join(root, 'examples/sample.txt'), join(dir, 'tsume')], { stdio: 'ignore' });
+    return [join(dir, 'tsume.dia'), join(dir, 'tsume.tjn')];
+  });
+  for (const options of CHECK_RUNS) {
+    test(options.join(' '), () => {
+      soundConfirmed(run(options), expected);
+    });
+  }
+});
+
+describe('--check, generated problems with damaged solutions: every sound verdict confirmed by the readers', () => {
+  let generated;
+  let expected;
+  const run = checkRuns(() => {
+    const dir = join(work, 'check-damaged');
+    execFileSync('mkdir', ['-p', dir]);
+    writeFileSync(join(dir, 'damaged.txt'), generated.source);
+    execFileSync(python, [join(root, 'tools/make_dia.py'), join(dir, 'damaged.txt'), join(dir, 'dmg')], { stdio: 'ignore' });
+    return [join(dir, 'dmg.dia'), join(dir, 'dmg.tjn')];
+  });
+  before(() => {
+    generated = generateDamaged(generateMateInOne(MATE_IN_ONE_PROBLEMS, 1), 2);
+    expected = expectedFromSample(generated.source);
+  });
+
+  test('the set holds every kind of problem, real and damaged', () => {
+    const counts = Object.fromEntries(Object.keys(KINDS).map((k) => [k, generated.problems.filter((p) => p.kind === k).length]));
+    for (const [kind, n] of Object.entries(counts)) assert.ok(n >= 8, `${kind}: ${n} problems`);
+    assert.ok(generated.problems.length >= 250, `${generated.problems.length} problems`);
+    const split = generated.problems.filter((p) => p.lines.length === 2);
+    assert.ok(split.length > 0 && split.every((p) => p.lines[0].endsWith('/') && p.lines[1].startsWith('同')));
+    assert.ok(split.some((p) => /^同[飛角歩]まで/.test(p.lines[1])), 'no second line leaves a promotion to the old rule');
+  });
+
+  for (const options of CHECK_RUNS) {
+    test(options.join(' '), (t) => {
+      const r = run(options);
+      const byKind = Object.fromEntries(Object.keys(KINDS).map((k) => [k, { sound: 0, not: 0 }]));
+      for (const v of r.verdicts.values()) {
+        const problem = generated.problems[v.number - 1];
+        if (problem) byKind[problem.kind][v.sound ? 'sound' : 'not']++;
+      }
+      t.diagnostic(Object.entries(byKind).map(([k, c]) => `${k}: ${c.sound} sound, ${c.not} not`).join('; '));
+      soundConfirmed(r, expected);
+      assert.ok(Object.values(byKind).some((c) => c.not > 0), 'no problem called unsound');
     });
   }
 });
