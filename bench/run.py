@@ -23,14 +23,14 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def timed(cmd, cwd, stdout=subprocess.DEVNULL):
-    """Wall time and processor time (user and system) of one run."""
+def timed(cmd, cwd, stdout=subprocess.DEVNULL, ok=(0,)):
+    """Wall time and processor time (user and system) of one run; ok: the exit statuses that are no failure."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, cwd=cwd, stdout=stdout)
     _, status, usage = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
+    if proc.returncode not in ok:
         raise subprocess.CalledProcessError(proc.returncode, cmd)
     return wall, usage.ru_utime + usage.ru_stime
 
@@ -71,7 +71,8 @@ def bench(n, runs, build, work, check):
             os.link(os.path.join(data, "db." + ext), os.path.join(out, "db." + ext))
         os.sync()
         with open(os.path.join(work, "console.txt"), "wb") as console:
-            return timed([exe, *options, "db"], out, stdout=console)
+            # --check exits 1 when a generated problem is not sound
+            return timed([exe, *options, "db"], out, stdout=console, ok=(0, 1) if options else (0,))
 
     def converter_check(out):
         return converter(out, ("--check",))
