@@ -13,6 +13,8 @@ TEXTS = [
     ("kCannotRead", "が読めません。\a\n"),
     ("kCannotWrite", "が書けません。\a\n"),
     ("kWritten", "を出力しました。\n"),
+    ("kConsoleFailed", "標準出力に書けません。\a\n"),
+    ("kOutOfMemory", "メモリが足りません。\a\n"),
     # Record decoding
     ("kHandMismatch", "持駒の枚数が一致しません。("),
     ("kReadError", "読取りエラー\a\n"),

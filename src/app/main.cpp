@@ -1,15 +1,57 @@
 #include <csignal>
 #include <cstdio>
+#include <new>
 
 #include "app/run.h"
+#include "common/sjis.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A closed standard stream would hand its number to the first problem file
+// opened, and the console would be written into it: such a stream is opened
+// on /dev/null instead. Returns whether standard output was closed.
+bool GuardStandardStreams() {
+  bool outputClosed = false;
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == 1) outputClosed = true;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+#endif
+  return outputClosed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  const bool outputClosed = GuardStandardStreams();
 #ifdef SIGXFSZ
   // A file size limit must surface as a write error of one problem file, not end the run.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   ranzo::StdioConsole console(stdout);
-  const int status = ranzo::RunMain(argc, argv, console);
-  std::fflush(stdout);
+  int status;
+  try {
+    status = ranzo::RunMain(argc, argv, console);
+  } catch (const std::bad_alloc&) {
+    console.Finish();
+    std::fwrite(ranzo::sjis::kOutOfMemory.data(), 1, ranzo::sjis::kOutOfMemory.size(), stderr);
+    return 255;
+  }
+  // The console is output too: its loss is said where it can still be seen.
+  if (!console.Finish() || outputClosed) {
+    std::fwrite(ranzo::sjis::kConsoleFailed.data(), 1, ranzo::sjis::kConsoleFailed.size(), stderr);
+    if (status == 0) status = 1;
+  }
   return status;
 }

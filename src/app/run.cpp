@@ -36,10 +36,10 @@ struct Run {
   SolutionReader solutions;
   ProblemRecord record;
   std::string fileName;
-  std::string bytes;          // the whole problem file as it goes to disk
-  std::string text;           // its solution lines, with "\n" line ends
-  StringConsole solutionLog;  // what the solution lines print, shown behind the file's own line
-  StringConsole log;          // a problem's console lines, printed at once
+  std::string bytes;         // the whole problem file as it goes to disk
+  std::string text;          // its solution lines, with "\n" line ends
+  SpillConsole solutionLog;  // what the solution lines print, shown behind the file's own line
+  StringConsole log;         // a problem's console lines, printed at once
   char databaseBuffer[1 << 16];
 };
 
@@ -71,6 +71,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   SolutionChecker* checker = lines.Checker();
 
   int status = 0;
+  bool unwritten = false;  // a problem file could not be written
   for (int number = 1;; ++number) {
     const std::size_t got = std::fread(run.record.data(), 1, kRecordSize, database);
     if (got < kRecordSize) {
@@ -92,13 +93,19 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     // line comes first, as if the lines were appended after it.
     run.bytes.clear();
     FormatProblemFile(run.problem, run.bytes);
-    run.solutionLog.text.clear();
+    run.solutionLog.Clear();
     lines.BeginProblem(run.problem, number);
     run.text.clear();
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
     AppendFileText(run.bytes, run.text);
-    WriteProblemFile(run.fileName, run.bytes, run.log);
-    run.log.Put(run.solutionLog.text);
+    if (WriteProblemFile(run.fileName, run.bytes, run.log) != 0) unwritten = true;
+    if (run.solutionLog.Held()) {
+      run.log.Put(run.solutionLog.Text());
+    } else {  // too long to hold: streamed, in its place
+      console.Put(run.log.text);
+      run.log.text.clear();
+      run.solutionLog.CopyTo(console);
+    }
     if (checker) checker->EndProblem(run.log);
     console.Put(run.log.text);
   }
@@ -106,8 +113,9 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   if (run.solutions.ReadFailed()) status = -1;
   if (checker) checker->PrintSummary(console);
   run.solutions.CloseSolutionFile();
-  // A script can tell a check that found faults from a clean one; read failures come first.
-  if (status == 0 && checker && checker->FoundFaults()) status = 1;
+  // A script can tell a run that left problems unwritten, or a check that
+  // found faults, from a clean one; read failures come first.
+  if (status == 0 && (unwritten || (checker && checker->FoundFaults()))) status = 1;
   return status;
 }
 

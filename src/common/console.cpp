@@ -24,6 +24,55 @@ Console& Console::PutInt(long long value) {
   return *this;
 }
 
-void StdioConsole::Write(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stream_); }
+void StdioConsole::Write(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) failed_ = true;
+}
 
+bool StdioConsole::Finish() {
+  if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) failed_ = true;
+  return !failed_;
+}
+
+SpillConsole::~SpillConsole() {
+  if (spill_ != nullptr) std::fclose(spill_);
+}
+
+void SpillConsole::Write(std::string_view bytes) {
+  if (spilled_ == 0 && text_.size() + bytes.size() <= bound_) {
+    text_.append(bytes);
+    return;
+  }
+  if (spill_ == nullptr) spill_ = std::tmpfile();
+  if (spilled_ == 0 && spill_ == nullptr) {
+    text_.append(bytes);  // no temporary file: the text stays in memory, as it must go out
+  } else if (!tail_.empty() || spill_ == nullptr ||
+             std::fwrite(bytes.data(), 1, bytes.size(), spill_) != bytes.size()) {
+    tail_.append(bytes);  // the file failed part way: what follows it waits in memory
+  } else {
+    spilled_ += bytes.size();
+  }
+}
+
+void SpillConsole::Clear() {
+  text_.clear();
+  tail_.clear();
+  if (spill_ != nullptr) std::rewind(spill_);
+  spilled_ = 0;
+}
+
+void SpillConsole::CopyTo(Console& console) {
+  console.Put(text_);
+  if (spilled_ > 0) {
+    std::fflush(spill_);
+    std::rewind(spill_);
+    char buffer[1 << 16];
+    for (std::size_t left = spilled_; left > 0;) {
+      const std::size_t n = std::fread(buffer, 1, left < sizeof buffer ? left : sizeof buffer, spill_);
+      if (n == 0) break;
+      console.Write(std::string_view(buffer, n));
+      left -= n;
+    }
+  }
+  console.Put(tail_);
+}
 }  // namespace ranzo

@@ -25,9 +25,38 @@ class StdioConsole final : public Console {
  public:
   explicit StdioConsole(std::FILE* stream) : stream_(stream) {}
   void Write(std::string_view bytes) override;
+  // Flushes the stream; false when any write to it has failed.
+  bool Finish();
 
  private:
   std::FILE* stream_;
+  bool failed_ = false;
+};
+
+// What a problem prints behind a line that comes first: held in memory up to
+// a bound, the rest in a temporary file, so that no problem's console text
+// fills the memory.
+class SpillConsole final : public Console {
+ public:
+  explicit SpillConsole(std::size_t bound = std::size_t{1} << 16) : bound_(bound) {}
+  SpillConsole(const SpillConsole&) = delete;
+  SpillConsole& operator=(const SpillConsole&) = delete;
+  ~SpillConsole() override;
+
+  void Write(std::string_view bytes) override;
+  void Clear();
+  // Everything, when nothing went to the file.
+  bool Held() const { return spilled_ == 0 && tail_.empty(); }
+  const std::string& Text() const { return text_; }
+  // Writes everything to console, in order.
+  void CopyTo(Console& console);
+
+ private:
+  std::size_t bound_;
+  std::string text_;
+  std::FILE* spill_ = nullptr;
+  std::size_t spilled_ = 0;  // the bytes in the file, behind text_
+  std::string tail_;         // behind those, where the file failed
 };
 
 // Keeps everything written, for tests and in-memory drivers.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/sjis.h"
+#include "output/file.h"
 
 namespace ranzo {
 
@@ -202,17 +203,8 @@ void AppendFileText(std::string& out, std::string_view text) {
   out.append(text);
 }
 
-bool WriteFileBytes(const std::string& path, std::string_view bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  std::setvbuf(file, nullptr, _IONBF, 0);  // the bytes go in one write, no buffer to size
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  // A failing close (delayed write error) counts too: the bytes are not on disk.
-  return (std::fclose(file) == 0) && ok;
-}
-
 int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console) {
-  if (!WriteFileBytes(path, bytes)) {
+  if (!WriteFileSafely(path, bytes)) {
     console.Put(path).Put(sjis::kCannotWrite);
     return -1;
   }

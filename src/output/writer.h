@@ -23,12 +23,8 @@ void WriteHandLine(std::string& out, const Problem& problem, int side);
 // comes from: every "\n" becomes CR LF, on every platform.
 void AppendFileText(std::string& out, std::string_view text);
 
-// Creates (or replaces) the file with exactly these bytes, in one write.
-// False when it cannot be opened, written or closed.
-bool WriteFileBytes(const std::string& path, std::string_view bytes);
-
-// Creates (or replaces) the problem file with its bytes and reports it on the
-// console: 0 when every byte is on disk, -1 otherwise ("…が書けません。").
+// Writes the problem file with its bytes (WriteFileSafely) and reports it on
+// the console: 0 when every byte is on disk, -1 otherwise ("…が書けません。").
 int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console);
 
 }  // namespace ranzo

@@ -131,7 +131,7 @@ TEST(EndToEnd, FailedAppendIsReported) {
   RunOptions limit;
   limit.fileSizeLimit = bodySize + 4;
   const RunResult r = RunIn(dir.path(), {"t"}, limit);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // problem files left unwritten
   for (const char* name : {"t0001.KI2", "t0002.KI2"}) {
     EXPECT_NE(r.console.find(name + AsConsole(Sjis("が書けません。\a\n"))), std::string::npos) << r.console;
     EXPECT_EQ(r.console.find(name + Sjis("を出力しました。")), std::string::npos) << r.console;

@@ -228,7 +228,7 @@ TEST(Faults, OutputCannotBeWritten) {
     WriteThree(dir.path(), true);
     if (c.prepare) c.prepare(dir.path());
     const RunResult r = RunIn(dir.path(), {"t", c.base}, c.options);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // problem files left unwritten
     EXPECT_EQ(Count(r.console, kWritten), 0u);
     EXPECT_EQ(Count(r.console, kCannotWrite), 3u);
     // The lines of every problem were still read: the third got its own.
@@ -248,7 +248,7 @@ TEST(Faults, DiskFullHalfWay) {
   RunOptions limit;
   limit.fileSizeLimit = static_cast<long>(small);
   const RunResult r = RunIn(dir.path(), {"t"}, limit);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.console.find("t0002.KI2" + kCannotWrite), std::string::npos);
   ExpectWholeOrReported(r, dir.path(), "t", reference);
   EXPECT_EQ(Count(r.console, kWritten), 2u);

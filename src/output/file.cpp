@@ -1,0 +1,170 @@
+#include "output/file.h"
+
+#include <cerrno>
+
+#include "common/chars.h"
+#include "common/console.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace ranzo {
+
+namespace {
+
+#ifdef _WIN32
+
+// The folder ends at the last separator; the second byte of a character such
+// as 表 is none (the file system reads names as Shift_JIS).
+std::size_t FolderLength(const std::string& path) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < path.size(); i += CharLength(path, i))
+    if (path[i] == '\\' || path[i] == '/' || path[i] == ':') end = i + 1;
+  return end;
+}
+
+long ProcessId() { return _getpid(); }
+
+int CreateNew(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const unsigned chunk = bytes.size() > (1u << 30) ? 1u << 30 : static_cast<unsigned>(bytes.size());
+    const int n = _write(fd, bytes.data(), chunk);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool Close(int fd) { return _close(fd) == 0; }
+void Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+
+bool MayReplace(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
+// Fails where another program holds the file open: it is left alone.
+bool Replace(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// Windows cannot tell a file from its name's present owner cheaply; a file
+// just created exclusively is ours.
+struct Identity {};
+Identity IdentityOf(int) { return {}; }
+bool StillNames(const std::string&, Identity) { return true; }
+
+#else
+
+std::size_t FolderLength(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+long ProcessId() { return static_cast<long>(getpid()); }
+
+int CreateNew(const std::string& path) {
+  int fd;
+  do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A failing close (a delayed write error) counts: the bytes are not on disk.
+bool Close(int fd) { return close(fd) == 0; }
+void Remove(const std::string& path) { unlink(path.c_str()); }
+
+// A link (dangling or not), a pipe and the like are names to replace; a folder
+// is not, nor a regular file the user may not write, as it never was.
+bool MayReplace(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return true;
+  if (S_ISDIR(st.st_mode)) return false;
+  return !S_ISREG(st.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool Replace(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+Identity IdentityOf(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {};
+  return {st.st_dev, st.st_ino};
+}
+
+// Whether path still names the file created: another run may have replaced it.
+bool StillNames(const std::string& path, Identity id) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && st.st_dev == id.device && st.st_ino == id.inode;
+}
+
+#endif
+
+// Writes bytes to a file just created as fd, and closes it; on failure the
+// file is removed, if the name is still its own.
+bool Fill(int fd, const std::string& path, std::string_view bytes) {
+  const Identity id = IdentityOf(fd);
+  const bool written = WriteAll(fd, bytes);
+  if (Close(fd) && written) return true;
+  if (StillNames(path, id)) Remove(path);
+  return false;
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& path, long pid, int attempt) {
+  std::string name = path.substr(0, FolderLength(path));
+  name.append("ranzo32-");
+  AppendDecimal(name, pid);
+  if (attempt > 0) name.push_back('-'), AppendDecimal(name, attempt);
+  return name.append(".tmp");
+}
+
+bool WriteFileSafely(const std::string& path, std::string_view bytes) {
+  if (const int fd = CreateNew(path); fd >= 0) return Fill(fd, path, bytes);
+  if (errno != EEXIST || !MayReplace(path)) return false;
+  // A stale temporary file of a run that was killed may hold the name: try the next.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = TemporaryName(path, ProcessId(), attempt);
+    const int fd = CreateNew(temporary);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (!Fill(fd, temporary, bytes)) return false;
+    if (Replace(temporary, path)) return true;
+    Remove(temporary);
+    return false;
+  }
+  return false;
+}
+
+}  // namespace ranzo
