@@ -57,7 +57,8 @@ int ShellStatus(DWORD code) {
 RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& workDir,
                      const RunOptions& options) {
   RunResult result;
-  if (options.fileSizeLimit >= 0 || !options.env.empty() || options.unprivileged) {
+  if (options.fileSizeLimit >= 0 || !options.env.empty() || options.unprivileged ||
+      options.memoryLimit >= 0 || !options.output.empty()) {
     result.console = "RunOptions need the POSIX runner";
     return result;
   }
@@ -152,11 +153,24 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   argv.push_back(nullptr);
 
   RunResult result;
+  const std::string errors = workDir + "/.errors";
   const pid_t pid = fork();
   if (pid == 0) {
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || dup2(fd, 1) < 0 || chdir(workDir.c_str()) != 0) _exit(120);
-    close(fd);
+    const std::string& target = options.output.empty() ? out : options.output;
+    if (target == "-") {
+      close(1);
+    } else {
+      const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(120);
+      close(fd);
+    }
+    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, 2) < 0 || chdir(workDir.c_str()) != 0) _exit(120);
+    close(err);
+    if (options.memoryLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.memoryLimit), static_cast<rlim_t>(options.memoryLimit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
@@ -170,10 +184,12 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   }
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  std::ifstream in(out, std::ios::binary);
-  result.console.assign(std::istreambuf_iterator<char>(in), {});
-  in.close();
-  unlink(out.c_str());
+  for (const auto& [path, text] : {std::pair{out, &result.console}, std::pair{errors, &result.errors}}) {
+    std::ifstream in(path, std::ios::binary);
+    text->assign(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    unlink(path.c_str());
+  }
   return result;
 }
 

@@ -9,6 +9,7 @@ namespace ranzo::test {
 struct RunResult {
   int status = -1;      // the exit status as the shell sees it (0..255), or -1 when it did not exit
   std::string console;  // every byte of standard output
+  std::string errors;   // every byte of standard error (POSIX runner only)
 };
 
 // The options are POSIX only: on Windows a run that asks for one fails
@@ -17,6 +18,8 @@ struct RunOptions {
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, when not negative
   std::vector<std::string> env;  // NAME=VALUE, added to the environment
   bool unprivileged = false;     // as root, run as nobody, so that permissions count
+  long memoryLimit = -1;         // RLIMIT_AS in bytes, when not negative
+  std::string output;  // standard output: a path to open ("/dev/full"), "-" for closed; empty: captured
 };
 
 // The word list of $RANZO_WRAPPER (for instance "valgrind -q --error-exitcode=99")

@@ -1,0 +1,229 @@
+// How the run writes: problem files never through a link, never torn by
+// another run, never truncated by a failing re-run; a console that cannot be
+// written is said on standard error; memory does not follow one problem's
+// console text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <thread>
+
+#include "support/e2e.h"
+#include "support/problems.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace ranzo::test {
+namespace {
+
+const std::string kWritten = AsConsole(Sjis("を出力しました。\n"));
+const std::string kCannotWrite = AsConsole(Sjis("が書けません。\a\n"));
+
+// Three problems with solution lines; another title makes a second version.
+void WriteDatabase(const fs::path& dir, const std::string& name, const char* title = "春の詰将棋") {
+  WriteRecords(dir / (name + ".dia"), {SpringProblem().Title(Sjis(title)), SnowProblem(), SpringProblem()});
+  WriteFile(dir / (name + ".tjn"), Solutions({"1 22金合まで1手詰", "2 24飛同玉23金/", "2 12玉13飛成まで5手詰",
+                                              "3 12金合まで1手詰"}));
+}
+
+// The problem files of an undisturbed run in a fresh folder.
+std::map<std::string, std::string> Reference(const char* title = "春の詰将棋") {
+  TempDir dir;
+  WriteDatabase(dir.path(), "t", title);
+  EXPECT_EQ(RunIn(dir.path(), {"t"}).status, 0);
+  auto files = ReadTree(dir.path());
+  files.erase("t.dia");
+  files.erase("t.tjn");
+  return files;
+}
+
+// No temporary file of the run is left behind.
+void ExpectNoTemporaryFiles(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(BytesOf(entry.path().filename()).rfind("ranzo32-", 0), std::string::npos) << entry.path();
+}
+
+TEST(SafeWrites, ARerunReplacesTheEarlierFiles) {
+  const auto reference = Reference();
+  TempDir dir;
+  WriteDatabase(dir.path(), "t");
+  for (const auto& [name, bytes] : reference)
+    WriteFile(dir.path() / name, "an earlier, longer file: " + bytes);
+  const RunResult r = RunIn(dir.path(), {"t"});
+  EXPECT_EQ(r.status, 0);
+  for (const auto& [name, bytes] : reference) {
+    EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
+    EXPECT_NE(r.console.find(name + kWritten), std::string::npos) << name;
+  }
+  ExpectNoTemporaryFiles(dir.path());
+}
+
+#ifndef _WIN32
+
+// A link planted at a problem file's name is replaced by the file; its target,
+// existing or not, is never written.
+TEST(SafeWrites, ALinkAtAProblemFilesNameIsReplacedNotFollowed) {
+  const auto reference = Reference();
+  TempDir dir;
+  WriteDatabase(dir.path(), "t");
+  WriteFile(dir.path() / "victim.txt", "not the converter's");
+  fs::create_symlink("victim.txt", dir.path() / "t0001.KI2");
+  fs::create_symlink("nowhere.txt", dir.path() / "t0002.KI2");
+  const RunResult r = RunIn(dir.path(), {"t"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.path() / "victim.txt"), "not the converter's");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "nowhere.txt")));
+  for (const auto& [name, bytes] : reference) {
+    EXPECT_FALSE(fs::is_symlink(dir.path() / name)) << name;
+    EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
+  }
+  ExpectNoTemporaryFiles(dir.path());
+}
+
+// A re-run that cannot write (a file size limit, as a full disk would) reports
+// every file and leaves the earlier ones as they were.
+TEST(SafeWrites, AFailingRerunLeavesTheEarlierFilesWhole) {
+  const auto reference = Reference();
+  TempDir dir;
+  WriteDatabase(dir.path(), "t");
+  ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
+  // Under every problem file, over the console (the limit holds for it too).
+  std::size_t smallest = SIZE_MAX;
+  for (const auto& [name, bytes] : reference) smallest = std::min(smallest, bytes.size());
+  RunOptions limit;
+  limit.fileSizeLimit = static_cast<long>(smallest) - 1;
+  const RunResult r = RunIn(dir.path(), {"t"}, limit);
+  ASSERT_LT(r.console.size(), smallest - 1) << "the console needs room under the limit";
+  EXPECT_EQ(r.status, 1);
+  for (const auto& [name, bytes] : reference) {
+    EXPECT_NE(r.console.find(name + kCannotWrite), std::string::npos) << name;
+    EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
+  }
+  ExpectNoTemporaryFiles(dir.path());
+}
+
+// Two runs of different databases write the same names into one folder at
+// once: every file is one run's whole file, never a mix.
+// The database of WriteDatabase, its three problems again and again.
+void WriteLongDatabase(const fs::path& dir, const char* title, int times) {
+  WriteDatabase(dir, "t", title);
+  const std::string three = ReadFile(dir / "t.dia");
+  std::string all;
+  for (int i = 0; i < times; ++i) all += three;
+  WriteFile(dir / "t.dia", all);
+}
+
+// Two versions of the same problems that take the same work, their files
+// differing in length by the title: a file torn between them holds the
+// shorter version's bytes and the longer one's tail.
+void WriteVersion(const fs::path& dir, int version, int problems) {
+  WriteLongDatabase(dir, version == 0 ? "春の詰将棋" : "春", (problems + 2) / 3);
+  std::string tjn;
+  for (int n = 1; n <= problems; ++n) tjn += Solutions({(std::to_string(n) + " 24飛同玉23金/").c_str()});
+  WriteFile(dir / "t.tjn", tjn);
+}
+
+TEST(SafeWrites, ConcurrentRunsLeaveOnlyWholeFiles) {
+  constexpr int kProblems = 600;
+  std::map<std::string, std::string> versions[2];
+  for (int v = 0; v < 2; ++v) {
+    TempDir dir;
+    WriteVersion(dir.path(), v, kProblems);
+    ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
+    versions[v] = ReadTree(dir.path());
+  }
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    TempDir root;
+    for (const char* name : {"a", "b", "out"}) fs::create_directory(root.path() / name);
+    WriteVersion(root.path() / "a", 0, kProblems);
+    WriteVersion(root.path() / "b", 1, kProblems);
+    RunResult ra, rb;
+    std::thread a([&] { ra = RunIn(root.path() / "a", {"t", "../out/t"}); });
+    std::thread b([&] { rb = RunIn(root.path() / "b", {"t", "../out/t"}); });
+    a.join();
+    b.join();
+    EXPECT_EQ(ra.status, 0);
+    EXPECT_EQ(rb.status, 0);
+    const auto files = ReadTree(root.path() / "out");
+    EXPECT_EQ(files.size(), std::size_t{kProblems});
+    for (const auto& [name, bytes] : files) {
+      const bool whole = bytes == versions[0].at(name) || bytes == versions[1].at(name);
+      EXPECT_TRUE(whole) << name;
+      if (!whole) break;
+    }
+    ExpectNoTemporaryFiles(root.path() / "out");
+  }
+}
+
+// A console that cannot be written is said on standard error, and the status
+// says it; the problem files are whole all the same.
+TEST(SafeWrites, AConsoleThatFailsIsReported) {
+  const auto reference = Reference();
+  struct Case {
+    const char* what;
+    RunOptions options;
+  };
+  std::size_t largest = 0;
+  for (const auto& [name, bytes] : reference) largest = std::max(largest, bytes.size());
+  Case cases[] = {{"a full device", {}}, {"closed", {}}, {"over a file size limit", {}}};
+  cases[0].options.output = "/dev/full";
+  cases[1].options.output = "-";
+  cases[2].options.fileSizeLimit =
+      static_cast<long>(largest);  // every problem file fits, the console does not
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteLongDatabase(dir.path(), "春の詰将棋", 14);  // a console longer than any file
+    const RunResult r = RunIn(dir.path(), {"t"}, c.options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, Sjis("標準出力に書けません。\a\n"));
+    for (const auto& [name, bytes] : reference) EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
+  }
+}
+
+// What one problem prints does not stay in memory: 100 MB of stale lines in
+// front of the second problem's (each gets its line on the console) convert
+// within 64 MB of address space, with the console complete and in order.
+TEST(SafeWrites, OneProblemsConsoleTextDoesNotFillTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+  if (std::getenv("RANZO_WRAPPER") != nullptr) GTEST_SKIP() << "a wrapper takes memory of its own";
+  TempDir dir;
+  WriteRecords(dir.path() / "t.dia", {SpringProblem(), SpringProblem()});
+  {
+    std::ofstream tjn(dir.path() / "t.tjn", std::ios::binary);
+    tjn << Solutions({"1 22金合まで1手詰"});
+    const std::string stale = "1 " + std::string(60, 'x') + "\r\n";
+    const std::size_t lines = (100u << 20) / stale.size();
+    for (std::size_t i = 0; i < lines; ++i) tjn << stale;
+    tjn << Solutions({"2 22金合まで1手詰"});
+  }
+  RunOptions limit;
+  limit.memoryLimit = 64l << 20;
+  limit.output = (dir.path() / "console.txt").string();
+  const RunResult r = RunIn(dir.path(), {"t"}, limit);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  std::ifstream console(dir.path() / "console.txt", std::ios::binary);
+  std::size_t stale = 0;
+  bool secondFile = false, out = false;
+  for (std::string l; std::getline(console, l);) {
+    if (l == Sjis("手順の順序が違います。(1)\a")) {
+      ++stale;
+      out = out || !secondFile;  // every one behind the second file's line
+    }
+    if (l == Sjis("t0002.KI2を出力しました。")) secondFile = true;
+  }
+  EXPECT_TRUE(secondFile);
+  EXPECT_FALSE(out);
+  EXPECT_EQ(stale, (100u << 20) / 64);
+  EXPECT_NE(ReadFile(dir.path() / "t0002.KI2").find(Sjis("▲22金打")), std::string::npos);
+}
+
+#endif
+
+}  // namespace
+}  // namespace ranzo::test
