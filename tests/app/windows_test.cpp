@@ -116,7 +116,7 @@ TEST(Windows, ProblemFileHeldOpenByAnotherProgram) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const RunResult r = RunIn(dir.path(), {"t"});
   CloseHandle(held);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // a problem file left unwritten
   EXPECT_NE(r.console.find("t0001.BOD" + AsConsole(Sjis("が書けません。\a\n"))), std::string::npos)
       << r.console;
   EXPECT_NE(r.console.find("t0002.BOD" + AsConsole(Sjis("を出力しました。\n"))), std::string::npos)
