@@ -44,6 +44,14 @@ RunOptions FailingRead(const std::string& suffix, std::size_t after) {
   return o;
 }
 
+// The problem file whose name ends in name is written, but its close fails.
+RunOptions FailingClose(const std::string& name) {
+  RunOptions o;
+  o.env = {"LD_PRELOAD=" FAULT_READ_LIB, "RANZO_FAULT_CLOSE=" + name,
+           "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+  return o;
+}
+
 // The three problems of these tests; the second has a solution long enough
 // to push its file over a limit that the others stay under.
 void WriteThree(const fs::path& dir, bool withSolutions) {
@@ -252,6 +260,25 @@ TEST(Faults, DiskFullHalfWay) {
   EXPECT_NE(r.console.find("t0002.KI2" + kCannotWrite), std::string::npos);
   ExpectWholeOrReported(r, dir.path(), "t", reference);
   EXPECT_EQ(Count(r.console, kWritten), 2u);
+}
+
+// A close that fails after every byte was written (a delayed write error):
+// the file is reported, not announced, nothing of it is left, and the run
+// goes on with the next problem. A full disk or a file size limit fails a
+// write, never the close (DiskFullHalfWay), and a name linked to /dev/full is
+// replaced, not written through: the preloaded shim makes the close fail.
+TEST(Faults, FailingCloseIsReported) {
+  RANZO_SKIP_ON_WINDOWS("a failing close needs the LD_PRELOAD shim");
+  const auto reference = Reference(true);
+  TempDir dir;
+  WriteThree(dir.path(), true);
+  const RunResult r = RunIn(dir.path(), {"t"}, FailingClose("t0002.KI2"));
+  EXPECT_EQ(r.status, 1);  // a problem file left unwritten
+  EXPECT_NE(r.console.find("t0002.KI2" + kCannotWrite), std::string::npos) << r.console;
+  EXPECT_EQ(r.console.find("t0002.KI2" + kWritten), std::string::npos) << r.console;
+  EXPECT_EQ(Count(r.console, kWritten), 2u);
+  EXPECT_FALSE(fs::exists(dir.path() / "t0002.KI2"));
+  ExpectWholeOrReported(r, dir.path(), "t", reference);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Preloaded into the program by the fault-injection tests: the file whose name
 // ends in $RANZO_FAULT_FILE reads $RANZO_FAULT_AFTER bytes through fread or
 // fgets, then fails with a real read error (its descriptor is swapped for a
-// folder's, so the next read(2) gives EISDIR).
+// folder's, so the next read(2) gives EISDIR). The file opened with open(2)
+// under a name ending in $RANZO_FAULT_CLOSE is closed, but its close(2)
+// reports EIO, as a delayed write error does (on a network file system, say):
+// the one failure a local disk cannot be made to give on demand.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +19,7 @@ namespace {
 
 std::FILE* target = nullptr;
 std::size_t budget = 0;
+int failingClose = -1;
 
 template <typename F>
 F Real(const char* name) {
@@ -45,6 +51,30 @@ extern "C" std::FILE* fopen(const char* path, const char* mode) {
     budget = std::strtoul(after, nullptr, 10);
   }
   return file;
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  static auto real = Real<int (*)(const char*, int, ...)>("open");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    std::va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  const int fd = real(path, flags, mode);
+  const char* closing = std::getenv("RANZO_FAULT_CLOSE");
+  if (fd >= 0 && closing != nullptr && EndsWith(path, closing)) failingClose = fd;
+  return fd;
+}
+
+extern "C" int close(int fd) {
+  static auto real = Real<int (*)(int)>("close");
+  const int result = real(fd);
+  if (fd != failingClose || result != 0) return result;
+  failingClose = -1;
+  errno = EIO;
+  return -1;
 }
 
 // The program may ask for a buffer of its own; the failing file keeps none,
