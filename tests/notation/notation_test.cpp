@@ -296,6 +296,13 @@ TEST(MoveTextLength, EndsAtTheNextMoveOrTheEnding) {
       {"２四飛二三", 10},
   };
   for (const auto& c : cases) EXPECT_EQ(MoveTextLength(Sjis(c.text)), c.length) << c.text;
+  // A lone lead byte at the end is a character of one byte: the move text
+  // holds it and ends at the end of the text, not beyond.
+  for (const char* text : {"24飛\x82", "24\x82", "\x82"}) {
+    const std::string bytes = Sjis(text);
+    EXPECT_EQ(MoveTextLength(bytes), bytes.size()) << text;
+  }
+  EXPECT_EQ(MoveTextLength(Sjis("同玉\x82")), 5u);
 }
 
 // KI2 as today's readers take it: the words in one order, no 生 合 行 下, and

@@ -75,6 +75,20 @@ TEST(Replay, StopsAtTheFirstMoveThatFailsForTheRestOfTheProblem) {
   EXPECT_FALSE(p.replay.Stopped());
 }
 
+// A lone lead byte behind the last move belongs to that move, which is then
+// no move of the notation; the replay stops there and goes no further.
+TEST(Replay, LoneLeadByteAtTheEndSpoilsTheLastMove) {
+  Played p;
+  p.replay.Begin(test::ProblemFromSfen(kStart));
+  Play(p, "24飛同玉\x82");
+  const auto& line = p.replay.Line();
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_TRUE(line[0].Resolved());
+  EXPECT_EQ(line[1].text, Sjis("同玉\x82"));
+  EXPECT_EQ(line[1].resolution.status, ResolveStatus::kUnknownWord);
+  EXPECT_TRUE(p.replay.Stopped());
+}
+
 TEST(Replay, ResolvesNothingOnABoardThatCannotBeSetUp) {
   Played p;
   p.replay.Begin(test::ProblemFromSfen("9/9/9/9/9/9/9/9/9 b RG 1"));  // no defender's king

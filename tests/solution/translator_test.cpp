@@ -94,6 +94,8 @@ const Case kFurther[] = {
     // An odd last byte (a bare LF line end) is copied and ends the scan.
     {108, "24飛\n", 1, "▲24飛\n", 0, "", false},
     {109, "24飛1", 1, "▲24飛1", 0, "", false},
+    // A lone Shift_JIS lead byte at the end is such a byte too.
+    {114, "24飛\x82", 1, "▲24飛\x82", 0, "", false},
     // A rank that is no digit still counts: '1' and 0x80 give 10 - 176 = -166.
     {110, "1\x80玉同角/", 1, "▲1\x80玉▽同角", 1, "", false},
     {111, "1\x80同同角/", 1, "▲1\x80▽同▲同角成", 0, "s=-166 成追加\n", false},
