@@ -84,6 +84,20 @@ TEST(DecodeProblemRecord, RecordMutations) {
          for (int r = 1; r <= 7; ++r) EXPECT_EQ(p.board[5][r], expect[r - 1]) << "rank " << r;
          EXPECT_EQ(p.hands[kDefender][kPawn], 16);  // both と count as pawns
        }},
+      // Bytes 0x61 to 0x7F carry the attacker's flag, letters or not: { | } ~
+      // and DEL name no piece and decode as the flag alone (| on a square is
+      // no separator). 0x60, below the range, is an empty square.
+      {"0x7B to 0x7F, and 0x60",
+       [](RecordBuilder& b) {
+         for (int r = 1; r <= 5; ++r) b.Square(6, r, static_cast<char>(0x7A + r));
+         b.Square(6, 6, '`');
+       },
+       kMoves1,
+       [](const Problem& p) {
+         for (int r = 1; r <= 5; ++r) EXPECT_EQ(p.board[6][r], kAttackerFlag) << "rank " << r;
+         EXPECT_EQ(p.board[6][6], 0);
+         EXPECT_EQ(p.hands[kDefender][0], 38);  // no piece of the set is on the board
+       }},
       {"every letter",
        [](RecordBuilder& b) {
          const char* letters = "jhgfdsaqnbvcxz";
