@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "shogi/sfen.h"
@@ -112,11 +113,49 @@ const CheckCase kCases[] = {
      "：3手で終わり、詰んでいません（成・不成を補った手：3手目）\n"},
 };
 
+// Problems with two faults: the first one found is reported. A board that
+// cannot be played on comes first, then the moves in the order they are
+// played, then the end: no mate, the record's count, the closing line's count.
+const CheckCase kTwoFaults[] = {
+    {"no check, then an unreadable move",
+     kGoldMate,
+     3,
+     {"55金2x玉まで3手詰"},
+     "：1手目 55金：王手になっていません\n"},
+    {"no check, then an unreadable move on the next line",
+     kGoldMate,
+     3,
+     {"55金/", "2x玉まで3手詰"},
+     "：1手目 55金：王手になっていません\n"},
+    {"no such move, and the closing line's count differs",
+     kGoldMate,
+     1,
+     {"22銀合まで3手詰"},
+     "：1手目 22銀打：指せない手です\n"},
+    {"not mate, and both counts differ",
+     kGoldMate,
+     3,
+     {"12金合まで5手詰"},
+     "：1手で終わり、詰んでいません\n"},
+    {"the record's count differs, and the closing line's",
+     kGoldMate,
+     3,
+     {"22金合まで5手詰"},
+     "：1手で詰みますが、手数は3手です\n"},
+    {"a board in check, and an unreadable move",
+     "6nkl/9/7R1/9/9/9/9/9/9 b G",
+     1,
+     {"2x金まで"},
+     "：局面が正しくありません（玉方に王手がかかっています）\n"},
+};
+
 TEST(SolutionCheck, FirstFaultOfEachKind) {
-  for (const CheckCase& c : kCases) {
-    SCOPED_TRACE(c.what);
-    SolutionChecker checker;
-    EXPECT_EQ(Check(c, checker), Sjis(std::string("検査 0001") + c.expected));
+  for (const auto& cases : {std::span<const CheckCase>(kCases), std::span<const CheckCase>(kTwoFaults)}) {
+    for (const CheckCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      SolutionChecker checker;
+      EXPECT_EQ(Check(c, checker), Sjis(std::string("検査 0001") + c.expected));
+    }
   }
 }
 
