@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -371,6 +370,7 @@ struct Tally {
   int moves = 0;
   int droppedAmbiguous = 0;  // a direction word dropped: several pieces fit
   int droppedOther = 0;      // a direction word dropped: another piece fits alone
+  int droppedDrop = 0;       // 打 dropped: the piece on the board goes there instead
   int droppedFarthest = 0;   // a vertical word dropped: ResolveMove's 右/左 still
                              // finds the piece, standing farthest that way
 };
@@ -422,7 +422,8 @@ void RoundTrip(const Position& pos, const Move& m, Square previous, SquareStyle 
       const bool found =
           r.status == ResolveStatus::kOk && !m.IsDrop() == !r.move.IsDrop() && r.move.from == m.from;
       if (r.status == ResolveStatus::kAmbiguous) ++tally.droppedAmbiguous;
-      if (r.status == ResolveStatus::kOk && !found && unit != Sjis("打")) ++tally.droppedOther;
+      if (r.status == ResolveStatus::kOk && !found)
+        ++(unit == Sjis("打") ? tally.droppedDrop : tally.droppedOther);
       if (!found) continue;
       // Only a vertical word beside 右 or 左 may seem to be left over, where
       // ResolveMove takes the piece farthest that way: another piece comes
@@ -455,12 +456,19 @@ TEST(WriteKi2Move, RoundTripThroughResolveMoveToDepthTwo) {
   for (const char* word : kWords) EXPECT_GT(tally.words[word], 0) << word;
   EXPECT_GT(tally.twoWords, 0);
   EXPECT_GT(tally.same, 0);
-  std::printf(
-      "round trip: %d texts, %d with 同, %d with two direction words; a word dropped: %d ambiguous, "
-      "%d another piece, %d the piece farthest right or left\n",
-      tally.moves, tally.same, tally.twoWords, tally.droppedAmbiguous, tally.droppedOther,
-      tally.droppedFarthest);
-  for (const auto& [word, count] : tally.words) std::printf("  %s %d\n", word.c_str(), count);
+  // Each way a word can be needed occurs: without it several pieces fit,
+  // another piece fits alone, or (打) the piece on the board goes there; and
+  // the one word that may seem left over, the vertical word beside 右 or 左.
+  EXPECT_GT(tally.droppedAmbiguous, 0);
+  EXPECT_GT(tally.droppedOther, 0);
+  EXPECT_GT(tally.droppedDrop, 0);
+  EXPECT_GT(tally.droppedFarthest, 0);
+  // Without a direction word the move still fits, and 打 is written only
+  // where a piece on the board could go: no shorter text names no move, so
+  // every word written falls in one of those four.
+  int written = 0;
+  for (const auto& [word, count] : tally.words) written += count;
+  EXPECT_EQ(written, tally.droppedAmbiguous + tally.droppedOther + tally.droppedDrop + tally.droppedFarthest);
 }
 
 }  // namespace
