@@ -14,10 +14,10 @@ namespace {
 using test::PositionFromSfen;
 using test::UsiMove;
 
-// Move-path counts. Where not published, depth 1 was counted by hand (the
-// comment says how) and every depth was counted again by
-// tools/perft_reference.py, a separate and much slower counter; the mirrored
-// twins (the board turned round, the sides swapped) must give the same counts.
+// Move-path counts, counted again by tools/perft_reference.py, a separate and
+// much slower counter; depth 1 also by hand where the comment says how. The
+// mirrored twins (the board turned round, the sides swapped) must give the
+// same counts.
 struct PerftCase {
   const char* name;
   const char* sfen;
@@ -25,7 +25,8 @@ struct PerftCase {
 };
 
 const PerftCase kPerft[] = {
-    // Published counts.
+    // The starting position; a middle game with pieces in both hands and
+    // promoted pieces of both sides; a position with 593 moves.
     {"start", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", {30, 900, 25470, 719731}},
     {"matsuri", "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1", {207, 28684}},
     {"most_moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", {593}},
@@ -64,7 +65,18 @@ TEST(Perft, CountsMoveSequences) {
   }
 }
 
-TEST(Perft, DepthZeroIsOneSequence) { EXPECT_EQ(Perft(PositionFromSfen("9/9/9/9/9/9/9/9/9 b - 1"), 0), 1u); }
+// Counted by hand. The kings on 9i and 1a are too far apart to meet within
+// four moves: the corner king has 3 moves, from 8i or 9h 5, from 8h 8; and
+// the same for the other corner. Depth 2: 3 * 3. Depth 3: 3 * (5 + 8 + 5).
+// Depth 4: 18 * 18. A mated side has no move, and nothing follows it.
+TEST(Perft, CountedByHand) {
+  const Position kings = PositionFromSfen("8k/9/9/9/9/9/9/9/K8 b - 1");
+  const std::uint64_t counts[] = {3, 9, 54, 324};
+  for (int d = 1; d <= 4; ++d) EXPECT_EQ(Perft(kings, d), counts[d - 1]) << "depth " << d;
+  const Position mated = PositionFromSfen("8k/8G/7S1/9/9/9/9/9/9 w - 1");
+  EXPECT_EQ(Perft(mated, 1), 0u);
+  EXPECT_EQ(Perft(mated, 2), 0u);
+}
 
 bool Generates(const Position& pos, Move m) {
   MoveList list;
