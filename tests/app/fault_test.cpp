@@ -1,7 +1,8 @@
 // Faults of the file system around a run: inputs that cannot be read or fail
 // while they are read, outputs that cannot be written. Whatever happens, every
-// problem is either written whole or reported, and a failure never ends in
-// exit status 0 unless the format says the run is complete.
+// problem is either written whole or reported, and a failure ends in exit
+// status 0 only where every problem file was still written (a solution file
+// that cannot be read: the problems are written without solutions).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -37,8 +37,12 @@ struct Case {
   bool cut;  // the move text ends behind its 詰 or 必至 afterwards
 };
 
-// The cases of the notation's reference table, in its order.
-const Case kReference[] = {
+// The translation's rules one by one: the turn marks and the side that moves
+// next, the 成 added to a recapture (by 飛 角 歩 on ranks 1 to 3, by 香 on
+// rank 2 only, never when 成 or 生 is written, never for the defender or for a
+// 同 that starts the line), 生 合 下 and 桂行 rewritten, a line end before the
+// 11th move, and every ending: 詰, 逃れ, 以下逃れ, 必至, a bare まで, and "/".
+const Case kRules[] = {
     {1, "24飛同玉23金/", 1, "▲24飛▽同玉▲23金", 0, "", false},
     {2, "12玉13飛成まで5手詰\r\n", 0, "▽12玉▲13飛成\nまで5手詰", 0, "", true},
     {3, "24飛13玉同飛/", 1, "▲24飛▽13玉▲同飛成", 0, "s=13 成追加\n", false},
@@ -72,7 +76,7 @@ const Case kReference[] = {
     {30, "以下同様/", 1, "以引▲同様", 0, "", false},
 };
 
-// Cases the reference table does not cover, each aimed at a fault of its own.
+// Edge cases of those rules, each aimed at a fault of its own.
 const Case kFurther[] = {
     // The look-back for 桂 must not reach before the first byte, nor match a
     // 桂 that is not the unit right before.
@@ -127,8 +131,8 @@ void Check(const Case& c) {
   }
 }
 
-TEST(TranslateMoveText, ReferenceTable) {
-  for (const Case& c : kReference) Check(c);
+TEST(TranslateMoveText, RulesOneByOne) {
+  for (const Case& c : kRules) Check(c);
 }
 
 TEST(TranslateMoveText, FurtherCases) {
