@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/names.h"
+#include "common/chars.h"
 #include "property.h"
 
 using namespace ranzo;

@@ -12,7 +12,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 mkdir -p build/fuzz/findings
 pids=()
-for target in record translate solutions names; do
+for target in record translate solutions names replay; do
   work=$(mktemp -d)
   cp -r fuzz/corpus/$target/. "$work"/ 2>/dev/null || true
   cp -r fuzz/regressions/$target/. "$work"/ 2>/dev/null || true
@@ -22,7 +22,7 @@ for target in record translate solutions names; do
 done
 status=0
 i=0
-for target in record translate solutions names; do
+for target in record translate solutions names replay; do
   if wait "${pids[$i]}"; then
     echo "$target: $(grep -E '^stat::number_of_executed_units' build/fuzz/$target.log | awk '{print $2}') runs," \
          "$(grep -oE 'cov: [0-9]+ ft: [0-9]+' build/fuzz/$target.log | tail -1), no finding"
