@@ -1,6 +1,7 @@
 #include "output/file.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "common/chars.h"
 #include "common/console.h"
@@ -62,12 +63,6 @@ bool Replace(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-// Windows cannot tell a file from its name's present owner cheaply; a file
-// just created exclusively is ours.
-struct Identity {};
-Identity IdentityOf(int) { return {}; }
-bool StillNames(const std::string&, Identity) { return true; }
-
 #else
 
 std::size_t FolderLength(const std::string& path) {
@@ -109,32 +104,26 @@ bool MayReplace(const std::string& path) {
 
 bool Replace(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 
-struct Identity {
-  dev_t device = 0;
-  ino_t inode = 0;
-};
-
-Identity IdentityOf(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return {};
-  return {st.st_dev, st.st_ino};
-}
-
-// Whether path still names the file created: another run may have replaced it.
-bool StillNames(const std::string& path, Identity id) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && st.st_dev == id.device && st.st_ino == id.inode;
-}
-
 #endif
 
-// Writes bytes to a file just created as fd, and closes it; on failure the
-// file is removed, if the name is still its own.
+// Whether path holds a part of bytes, or all of them: a write of ours that
+// failed. Another run may have put its own file at the name meanwhile, which
+// stays. Read only after a failure.
+bool HoldsPartOf(const std::string& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::string held(bytes.size() + 1, '\0');
+  const std::size_t n = std::fread(held.data(), 1, held.size(), file);
+  std::fclose(file);
+  return n <= bytes.size() && bytes.substr(0, n) == std::string_view(held.data(), n);
+}
+
+// Writes bytes to a file just created as fd, and closes it; on failure what
+// was written is removed.
 bool Fill(int fd, const std::string& path, std::string_view bytes) {
-  const Identity id = IdentityOf(fd);
   const bool written = WriteAll(fd, bytes);
   if (Close(fd) && written) return true;
-  if (StillNames(path, id)) Remove(path);
+  if (HoldsPartOf(path, bytes)) Remove(path);
   return false;
 }
 
