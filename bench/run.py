@@ -53,7 +53,15 @@ def fresh(parent, name):
     return path
 
 
-def bench(n, runs, build, work, check):
+def filled(parent, name, reference):
+    """A folder holding a finished run's problem files, as a re-run finds it."""
+    path = fresh(parent, name)
+    for entry in os.scandir(reference):
+        shutil.copyfile(entry.path, os.path.join(path, entry.name))
+    return path
+
+
+def bench(n, runs, build, work, check, rerun=False):
     exe = os.path.join(build, "ranzo32")
     floor = os.path.join(build, "bench", "ranzo_floor")
     data = fresh(work, "data%d" % n)
@@ -90,11 +98,16 @@ def bench(n, runs, build, work, check):
     kinds = [("converter", converter), ("floor", floor_once), ("reopen", floor_reopen)]
     if check:
         kinds.append(("check", converter_check))
+    # Into the folder of a previous run: the converter replaces each file by a
+    # temporary one renamed over it; the floor truncates and overwrites it.
+    if rerun:
+        kinds += [("rerun", converter), ("rerun floor", floor_once)]
     times = {name: [] for name, _ in kinds}
     cpu = {name: [] for name, _ in kinds}
     for round_ in range(runs):
         for name, run in kinds[round_ % len(kinds):] + kinds[:round_ % len(kinds)]:
-            wall, processor = run(fresh(work, "out"))
+            folder = filled(work, "out", reference) if name.startswith("rerun") else fresh(work, "out")
+            wall, processor = run(folder)
             times[name].append(wall)
             cpu[name].append(processor)
     shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
@@ -117,6 +130,8 @@ def main():
     parser.add_argument("--sizes", type=int, nargs="+", default=[10000, 100000])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--check", action="store_true", help="also time the converter with --check")
+    parser.add_argument("--rerun", action="store_true",
+                        help="also time a re-run into the folder of a previous run, beside its own floor")
     parser.add_argument("--work", default=None, help="folder for the runs (default: a temporary one)")
     args = parser.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="ranzo_bench_")
@@ -125,14 +140,19 @@ def main():
     print("| Problems | converter | floor | reopen | converter/floor | reopen/converter | problems/s | peak RSS |" + extra)
     print("|---|---|---|---|---|---|---|---|" + ("---|---|" if args.check else ""))
     cpu_lines = []
+    rerun_lines = []
     for n in args.sizes:
-        med, cpu, rss = bench(n, args.runs, args.build, work, args.check)
+        med, cpu, rss = bench(n, args.runs, args.build, work, args.check, args.rerun)
         line = "| %d | %.3f s | %.3f s | %.3f s | %.3f | %.2f | %.0f | %.1f MB |" % (
             n, med["converter"], med["floor"], med["reopen"], med["converter"] / med["floor"],
             med["reopen"] / med["converter"], n / med["converter"], rss / 1024.0)
         if args.check:
             line += " %.3f s | %.3f |" % (med["check"], med["check"] / med["converter"])
         print(line, flush=True)
+        if args.rerun:
+            rerun_lines.append("| %d | %.3f s | %.3f s | %.3f | %.3f s | %.3f s |" % (
+                n, med["rerun"], med["rerun floor"], med["rerun"] / med["rerun floor"],
+                cpu["rerun"], cpu["rerun floor"]))
         cpu_line = "| %d | %.3f s | %.3f s | %.3f s | %.3f | %.2f |" % (
             n, cpu["converter"], cpu["floor"], cpu["reopen"], cpu["converter"] / cpu["floor"],
             cpu["reopen"] / cpu["converter"])
@@ -146,6 +166,12 @@ def main():
     print("|---|---|---|---|---|---|" + ("---|---|" if args.check else ""))
     for line in cpu_lines:
         print(line)
+    if args.rerun:
+        print("\nRe-run into the folder of a previous run (wall medians; processor time beside):")
+        print("| Problems | converter | floor (truncating overwrite) | converter/floor | converter cpu | floor cpu |")
+        print("|---|---|---|---|---|---|")
+        for line in rerun_lines:
+            print(line)
     if args.work is None:
         shutil.rmtree(work, ignore_errors=True)
 
