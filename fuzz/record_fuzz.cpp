@@ -86,13 +86,15 @@ void CheckDiagram(std::string_view body, std::size_t at, const ProblemRecord& re
   Check(LineAt(body, at) == kFrame);
 }
 
-// Reads a hand line back: the counts by kind, 0 where none is listed.
-void ReadHandLine(std::string_view line, std::string_view label, int (&count)[8]) {
+// Reads a hand line back: the counts by kind, 0 where none is listed. False
+// for "なし", which the format writes where the hand's total is 0, whatever
+// damaged counts add up to it.
+bool ReadHandLine(std::string_view line, std::string_view label, int (&count)[8]) {
   Check(line.substr(0, label.size()) == label);
   line.remove_prefix(label.size());
   if (line.substr(0, sjis::kNone.size()) == sjis::kNone) {
     Check(line.size() == sjis::kNone.size() + 1);
-    return;
+    return false;
   }
   int last = 8;
   while (line != "\n") {
@@ -129,6 +131,7 @@ void ReadHandLine(std::string_view line, std::string_view label, int (&count)[8]
     count[kind] = n;
     line.remove_prefix(end + sjis::kWideSpace.size());
   }
+  return true;
 }
 
 // The record's three digits of the move count, or 0; from the first NUL of
@@ -175,9 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t attackerLine = header + sjis::kColumnHeader.size() + 2 * kFrame.size() + 9 * 32;
 
   int defender[8] = {}, attacker[8] = {};
-  ReadHandLine(LineAt(body, defenderLine), sjis::kDefenderHandLabel, defender);
-  ReadHandLine(LineAt(body, attackerLine), sjis::kAttackerHandLabel, attacker);
+  const bool defenderListed = ReadHandLine(LineAt(body, defenderLine), sjis::kDefenderHandLabel, defender);
+  const bool attackerListed = ReadHandLine(LineAt(body, attackerLine), sjis::kAttackerHandLabel, attacker);
+  Check(defenderListed || problem.hands[kDefender][0] == 0);
+  Check(attackerListed || problem.hands[kAttacker][0] == 0);
   for (int k = 1; k <= 7; ++k) {
+    if (!defenderListed) defender[k] = problem.hands[kDefender][k];
+    if (!attackerListed) attacker[k] = problem.hands[kAttacker][k];
     Check(defender[k] == problem.hands[kDefender][k] && attacker[k] == problem.hands[kAttacker][k]);
     Check(shown[k] + defender[k] + attacker[k] == kSet[k]);
   }

@@ -82,10 +82,7 @@ void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay)
       continue;
     }
     i += sjis::kTurnAttacker.size();
-    std::size_t end = i;
-    while (end < written.size() && written[end] != '\n' && !IsTurnMark(written, end))
-      end += CharLength(written, end);
-    std::string_view text = written.substr(i, end - i);
+    std::string_view text = written.substr(i, MoveSegmentEnd(written, i) - i);
     text = text.substr(0, shogi::TextBeforeEnding(text));
     if (fault_ == kSound) ReadMove(text, index < source.size() ? &source[index] : nullptr);
     ++index;

@@ -85,9 +85,7 @@ std::string_view MoveLineRewriter::Rewrite(const Replay& replay, std::string_vie
     const bool defender = At(translated, i, sjis::kTurnDefender);
     out_.append(defender && standard_ ? sjis::kTurnDefenderStandard : translated.substr(i, 2));
     i += 2;
-    std::size_t end = i;
-    while (end < translated.size() && translated[end] != '\n' && !IsTurnMark(translated, end))
-      end += CharLength(translated, end);
+    const std::size_t end = MoveSegmentEnd(translated, i);
     const std::string_view segment = translated.substr(i, end - i);
     const std::size_t move = shogi::MoveTextLength(segment);
     PutMove(segment.substr(0, move), exact != nullptr ? &(*exact)[index] : nullptr);

@@ -33,4 +33,12 @@ inline bool IsTurnMark(std::string_view text, std::size_t i = 0) {
          At(text, i, sjis::kTurnDefenderStandard);
 }
 
+// Where the move behind a turn mark at i - 2 ends: at the next turn mark or
+// line end. A line end ends it even behind a lone lead byte.
+inline std::size_t MoveSegmentEnd(std::string_view text, std::size_t i) {
+  while (i < text.size() && text[i] != '\n' && !IsTurnMark(text, i))
+    i += i + 1 < text.size() && text[i + 1] == '\n' ? 1 : CharLength(text, i);
+  return i;
+}
+
 }  // namespace ranzo

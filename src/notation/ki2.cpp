@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/sjis.h"
+#include "notation/notation.h"
 #include "notation/words.h"
 #include "shogi/movegen.h"
 
@@ -206,18 +207,26 @@ Ki2Text WriteKi2Move(const Position& pos, const Move& move, Square previous, Squ
   }
   const int code = CodeOf(pos.At(move.from));
   PutPiece(out, code);
+  bool words = false;
   if (AnotherOnBoard(pos, code, move.from)) {
     Origins origins;
     FindOrigins(pos, code, move.to, origins);
     if (origins.size > 1) {
       const bool dragonOrHorse = code == kBishop + kPromoted || code == kRook + kPromoted;
       PutWords(out, ChooseWords(origins, MakeOrigin(us, move.from, move.to), dragonOrHorse, unique));
+      words = true;
     }
   }
   if (move.promote)
     out.Put(sjis::kPromote);
   else if (CanPromote(code) && (InPromotionZone(us, move.from) || InPromotionZone(us, move.to)))
     out.Put(sjis::kNoPromote);
+  // More pieces of a kind than a set holds can leave the words short of one
+  // piece for a KI2 reader: it says so.
+  if (words && unique) {
+    const Resolution back = ResolveMove(pos, std::string_view(buffer, out.Size()), previous, Notation::kKi2);
+    unique = back.status == ResolveStatus::kOk && back.move == move;
+  }
   return {out.Size(), unique};
 }
 

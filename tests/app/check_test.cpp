@@ -159,6 +159,27 @@ TEST(SolutionCheck, FirstFaultOfEachKind) {
   }
 }
 
+// The translation puts the ending's line end behind a lone lead byte: the
+// move ends there, and the report stays one line.
+TEST(SolutionCheck, ALoneLeadByteEndsItsMoveAtTheLineEnd) {
+  SolutionChecker checker;
+  Problem problem = test::ProblemFromSfen(kGoldMate);
+  problem.moveCount = 1;
+  checker.BeginProblem(problem, 1);
+  Replay replay;
+  replay.Begin(problem);
+  MoveTranslator translator;
+  StringConsole ignored;
+  std::string text = "1\x8b" + Sjis("まで");
+  const std::string_view translated = translator.Translate(text.data(), ignored);
+  ASSERT_NE(translated.find('\n'), std::string_view::npos);
+  replay.PlayLine(text.c_str());
+  checker.OnFileLine(translated, replay);
+  StringConsole console;
+  checker.EndProblem(console);
+  EXPECT_EQ(console.text, Sjis("検査 0001：1手目 1") + "\x8b" + Sjis("：読めない指し手です\n"));
+}
+
 TEST(SolutionCheck, NoLineNoReport) {
   SolutionChecker checker;
   checker.BeginProblem(test::ProblemFromSfen(kGoldMate), 7);
