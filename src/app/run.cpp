@@ -1,10 +1,14 @@
 #include "app/run.h"
 
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "app/names.h"
+#include "app/pipeline.h"
 #include "app/solution_lines.h"
 #include "common/sjis.h"
 #include "output/writer.h"
@@ -30,18 +34,51 @@ std::FILE* OpenReadable(const std::string& path, char* buffer, std::size_t size)
   return file;
 }
 
-// Everything one run keeps from problem to problem; the buffers are reused.
+// One problem on its way to disk: its file and what it prints. The buffers
+// are reused from problem to problem.
+struct Prepared {
+  std::string fileName;
+  std::string bytes;     // the whole problem file as it goes to disk
+  StringConsole before;  // what the record prints, before the file's own line
+  SpillConsole after;    // what the solution lines and the check print behind it
+};
+
+// Everything the reading side keeps from problem to problem.
 struct Run {
   Problem problem;
   SolutionReader solutions;
   ProblemRecord record;
-  std::string fileName;
-  std::string bytes;         // the whole problem file as it goes to disk
-  std::string text;          // its solution lines, with "\n" line ends
-  SpillConsole solutionLog;  // what the solution lines print, shown behind the file's own line
-  StringConsole log;         // a problem's console lines, printed at once
+  std::string text;  // the solution lines, with "\n" line ends
   char databaseBuffer[1 << 16];
 };
+
+// Problems prepared ahead of the one being written.
+constexpr std::size_t kPipelineDepth = 16;
+
+// Writes the prepared problems in order and prints their console lines, each
+// problem's in one write of the console. Sets unwritten when a file could not
+// be written. An allocation failure stops the pipeline and is passed on.
+void WriteProblems(Pipeline<Prepared>& pipeline, Console& console, bool& unwritten,
+                   std::exception_ptr& failure) {
+  try {
+    StringConsole lines;
+    while (Prepared* p = pipeline.Next()) {
+      lines.text.assign(p->before.text);
+      if (WriteProblemFile(p->fileName, p->bytes, lines) != 0) unwritten = true;
+      if (p->after.Held()) {
+        lines.Put(p->after.Text());
+        console.Put(lines.text);
+      } else {  // too long to hold: streamed, in its place
+        console.Put(lines.text);
+        p->after.CopyTo(console);
+      }
+      pipeline.Release();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+    pipeline.Stop();
+  }
+}
 
 }  // namespace
 
@@ -72,42 +109,53 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
 
   int status = 0;
   bool unwritten = false;  // a problem file could not be written
+  std::exception_ptr failure;
+  Pipeline<Prepared> pipeline(kPipelineDepth);
+  std::thread writer(WriteProblems, std::ref(pipeline), std::ref(console), std::ref(unwritten),
+                     std::ref(failure));
+  // However the reading ends, the writer finishes what it has and is joined.
+  struct Joined {
+    Pipeline<Prepared>& pipeline;
+    std::thread& writer;
+    ~Joined() {
+      pipeline.Close();
+      if (writer.joinable()) writer.join();
+    }
+  } joined{pipeline, writer};
+  bool readFailed = false;
   for (int number = 1;; ++number) {
     const std::size_t got = std::fread(run.record.data(), 1, kRecordSize, database);
     if (got < kRecordSize) {
       // The end of the file, or a partial last record, ends the run quietly;
       // a read error is no end: the rest of the database was not converted.
-      if (std::ferror(database)) {
-        console.Put(path).Put(sjis::kCannotRead);
-        status = -1;
-      }
+      readFailed = std::ferror(database) != 0;
       break;
     }
-    // A problem's console lines go out together, in one write of the console.
-    run.log.text.clear();
-    DecodeProblemRecord(run.record, databaseName, number, run.problem, run.log);
-    run.fileName.assign(baseName);
-    AppendDecimal(run.fileName, number, 4);
-    run.fileName.append(extension);
+    Prepared* p = pipeline.Acquire();
+    if (p == nullptr) break;  // the writing side failed
+    p->before.text.clear();
+    DecodeProblemRecord(run.record, databaseName, number, run.problem, p->before);
+    p->fileName.assign(baseName);
+    AppendDecimal(p->fileName, number, 4);
+    p->fileName.append(extension);
     // The file is written once, whole: body and solution lines. Its console
     // line comes first, as if the lines were appended after it.
-    run.bytes.clear();
-    FormatProblemFile(run.problem, run.bytes);
-    run.solutionLog.Clear();
+    p->bytes.clear();
+    FormatProblemFile(run.problem, p->bytes);
+    p->after.Clear();
     lines.BeginProblem(run.problem, number);
     run.text.clear();
-    if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, run.solutionLog);
-    AppendFileText(run.bytes, run.text);
-    if (WriteProblemFile(run.fileName, run.bytes, run.log) != 0) unwritten = true;
-    if (run.solutionLog.Held()) {
-      run.log.Put(run.solutionLog.Text());
-    } else {  // too long to hold: streamed, in its place
-      console.Put(run.log.text);
-      run.log.text.clear();
-      run.solutionLog.CopyTo(console);
-    }
-    if (checker) checker->EndProblem(run.log);
-    console.Put(run.log.text);
+    if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
+    AppendFileText(p->bytes, run.text);
+    if (checker) checker->EndProblem(p->after);
+    pipeline.Publish();
+  }
+  pipeline.Close();
+  writer.join();
+  if (failure) std::rethrow_exception(failure);  // an allocation that failed on the writing side
+  if (readFailed) {
+    console.Put(path).Put(sjis::kCannotRead);
+    status = -1;
   }
   std::fclose(database);
   if (run.solutions.ReadFailed()) status = -1;
