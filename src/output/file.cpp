@@ -70,7 +70,10 @@ std::size_t FolderLength(const std::string& path) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
-long ProcessId() { return static_cast<long>(getpid()); }
+long ProcessId() {
+  static const long id = static_cast<long>(getpid());
+  return id;
+}
 
 int CreateNew(const std::string& path) {
   int fd;
@@ -94,12 +97,13 @@ bool Close(int fd) { return close(fd) == 0; }
 void Remove(const std::string& path) { unlink(path.c_str()); }
 
 // A link (dangling or not), a pipe and the like are names to replace; a folder
-// is not, nor a regular file the user may not write, as it never was.
+// is not (the rename refuses it), nor a regular file the user may not write,
+// as it never was. A file we may write, the usual case, costs one call.
 bool MayReplace(const std::string& path) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return true;
-  if (S_ISDIR(st.st_mode)) return false;
-  return !S_ISREG(st.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  return lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode) ||
+         !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
 }
 
 bool Replace(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }

@@ -83,6 +83,29 @@ TEST(SafeWrites, ALinkAtAProblemFilesNameIsReplacedNotFollowed) {
   ExpectNoTemporaryFiles(dir.path());
 }
 
+// What the user may not write is left alone, as ever: a read-only file and a
+// folder at a problem file's name are reported, the other problems written.
+TEST(SafeWrites, AReadOnlyFileAndAFolderAtTheNameStay) {
+  const auto reference = Reference();
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  WriteDatabase(dir.path(), "t");
+  WriteFile(dir.path() / "t0001.KI2", "kept");
+  fs::permissions(dir.path() / "t0001.KI2",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory(dir.path() / "t0002.KI2");
+  RunOptions options;
+  options.unprivileged = true;  // as root, as nobody: permissions count
+  const RunResult r = RunIn(dir.path(), {"t"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.console.find("t0001.KI2" + kCannotWrite), std::string::npos);
+  EXPECT_NE(r.console.find("t0002.KI2" + kCannotWrite), std::string::npos);
+  EXPECT_EQ(ReadFile(dir.path() / "t0001.KI2"), "kept");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "t0002.KI2"));
+  EXPECT_EQ(ReadFile(dir.path() / "t0003.KI2"), reference.at("t0003.KI2"));
+  ExpectNoTemporaryFiles(dir.path());
+}
+
 // A re-run that cannot write (a file size limit, as a full disk would) reports
 // every file and leaves the earlier ones as they were.
 TEST(SafeWrites, AFailingRerunLeavesTheEarlierFilesWhole) {
