@@ -77,8 +77,13 @@ void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay)
   std::size_t index = 0;
   for (std::size_t i = 0; i < written.size();) {
     if (!IsTurnMark(written, i)) {
-      if (const int count = ClosingCountAt(written, i); count >= 0) closingCount_ = count;
-      i += CharLength(written, i);
+      const std::size_t end = MoveSegmentEnd(written, i);
+      if (end == i) {  // a line end
+        ++i;
+        continue;
+      }
+      ReadUnmarked(written.substr(i, end - i));
+      i = end;
       continue;
     }
     i += sjis::kTurnAttacker.size();
@@ -90,6 +95,20 @@ void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay)
   }
   // The source has moves the file does not.
   if (fault_ == kSound && !diverged_ && index < source.size()) Diverge({});
+}
+
+// Text that no turn mark begins: an ending, with the closing line's count,
+// or before it a move (a square the translation did not take for one) that
+// readers may take as a move and the check cannot pair.
+void SolutionChecker::ReadUnmarked(std::string_view text) {
+  const std::size_t before = shogi::TextBeforeEnding(text);
+  for (std::size_t p = 0; p < before && fault_ == kSound; p += CharLength(text, p))
+    if (shogi::StartsMove(text.substr(p))) {
+      Fail(kUnreadable, text.substr(p, before - p));
+      faultMove_ = moves_ + 1;
+    }
+  for (std::size_t p = before; p < text.size(); p += CharLength(text, p))
+    if (const int count = ClosingCountAt(text, p); count >= 0) closingCount_ = count;
 }
 
 // A move as a KI2 reader takes it, played on the file's own position.

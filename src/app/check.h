@@ -41,6 +41,7 @@ class SolutionChecker {
  private:
   void Fail(Fault fault, std::string_view text);
   void ReadMove(std::string_view text, const ReplayMove* source);
+  void ReadUnmarked(std::string_view text);
   void Diverge(std::string_view text);
 
   shogi::Position position_;

@@ -214,7 +214,8 @@ void KeepSide(Side us, Horizontal word, bool dragonOrHorse, MoveList& list) {
     const int d = Rightness(us, m.from) - Rightness(us, m.to);
     return d > 0 ? 1 : d < 0 ? -1 : 0;
   };
-  list.Filter([&](const Move& m) { return !m.IsDrop() && (dragonOrHorse ? side(m) != -want : side(m) == want); });
+  list.Filter(
+      [&](const Move& m) { return !m.IsDrop() && (dragonOrHorse ? side(m) != -want : side(m) == want); });
   if (dragonOrHorse && CountOrigins(list) == 2) list.Filter([&](const Move& m) { return side(m) != 0; });
 }
 
@@ -296,6 +297,8 @@ std::size_t MoveTextLength(std::string_view text) {
     n += CharLength(text, n);
   return n;
 }
+
+bool StartsMove(std::string_view text) { return !text.empty() && AtMoveStart(text); }
 
 std::size_t TextBeforeEnding(std::string_view text) {
   std::size_t n = 0;

@@ -80,4 +80,7 @@ std::size_t MoveTextLength(std::string_view text);
 // squares and all: a KI2 move's whole text, behind its turn mark.
 std::size_t TextBeforeEnding(std::string_view text);
 
+// Whether text starts with what begins a move: a square ("24", "２四") or 同.
+bool StartsMove(std::string_view text);
+
 }  // namespace ranzo::shogi

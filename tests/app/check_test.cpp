@@ -105,6 +105,13 @@ const CheckCase kCases[] = {
      1,
      {"52銀成上まで1手詰"},
      "：1手目 52銀成上：読めない指し手です（変換した手が手順と違います：1手目 52銀成上）\n"},
+    // The translation marks no move at a full-width square: readers may take
+    // the text as a move, the check cannot pair it.
+    {"a move without a turn mark",
+     kGoldMate,
+     1,
+     {"２二金合まで1手詰"},
+     "：1手目 ２二金打：読めない指し手です\n"},
     // 同飛 on rank 2 promotes by the old notation's rule: said in the report.
     {"implicit promotion",
      "7gk/9/9/9/9/9/9/9/7R1 b G",
@@ -200,7 +207,7 @@ TEST(SolutionCheck, SummaryCountsEveryKindAndTheFaultsSetTheExitStatus) {
   StringConsole console;
   checker.PrintSummary(console);
   EXPECT_EQ(console.text,
-            Sjis("検査結果：正しい手順 3題、指せない手 3、決まらない手 1、読めない手 3、王手でない手 2、"
+            Sjis("検査結果：正しい手順 3題、指せない手 3、決まらない手 1、読めない手 4、王手でない手 2、"
                  "詰んでいない 3、手数違い 1、終わりの行の手数違い 1、局面の誤り 2、変換の警告 4\n"));
 }
 
