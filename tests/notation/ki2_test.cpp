@@ -18,14 +18,11 @@ namespace {
 using test::PositionFromSfen;
 using test::Sjis;
 using test::UsiMove;
+using test::UsiSquare;
 
 constexpr auto kAscii = SquareStyle::kAscii;
 constexpr auto kStandard = SquareStyle::kStandard;
 
-// "2c" is file 2, rank 3; "" none.
-Square UsiSquare(std::string_view usi) {
-  return usi.empty() ? kNoSquare : MakeSquare(usi[0] - '0', usi[1] - 'a' + 1);
-}
 
 // The text of both writers, which must agree; fails the test when the words
 // do not name the move alone.

@@ -13,6 +13,7 @@ namespace {
 using test::PositionFromSfen;
 using test::Sjis;
 using test::UsiMove;
+using test::UsiSquare;
 
 constexpr auto kOk = ResolveStatus::kOk;
 constexpr auto kBadSquare = ResolveStatus::kBadSquare;
@@ -26,10 +27,6 @@ constexpr auto kNo = Implicit::kNo;
 constexpr auto kChoice = Implicit::kChoice;
 constexpr auto kForced = Implicit::kForced;
 
-// "2c" is file 2, rank 3; "" none.
-Square UsiSquare(std::string_view usi) {
-  return usi.empty() ? kNoSquare : MakeSquare(usi[0] - '0', usi[1] - 'a' + 1);
-}
 
 struct Case {
   const char* sfen;

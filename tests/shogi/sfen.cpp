@@ -113,6 +113,10 @@ shogi::Position PositionFromSfen(std::string_view sfen) {
   return pos;
 }
 
+shogi::Square UsiSquare(std::string_view usi) {
+  return usi.empty() ? shogi::kNoSquare : shogi::MakeSquare(usi[0] - '0', usi[1] - 'a' + 1);
+}
+
 shogi::Move UsiMove(const shogi::Position& pos, std::string_view usi) {
   const auto square = [](char file, char rank) { return shogi::MakeSquare(file - '0', rank - 'a' + 1); };
   if (usi.size() == 4 && usi[1] == '*')

@@ -17,6 +17,9 @@ Problem ProblemFromSfen(std::string_view sfen);
 // The position of ProblemFromSfen, with its side to move.
 shogi::Position PositionFromSfen(std::string_view sfen);
 
+// A square in USI notation: "2c" is file 2, rank 3; "" is none.
+shogi::Square UsiSquare(std::string_view usi);
+
 // A move in USI notation, files 1..9 and ranks a..i: "7g7f", "2d1b+", "P*5e".
 shogi::Move UsiMove(const shogi::Position& pos, std::string_view usi);
 
