@@ -62,9 +62,10 @@ void WriteProblems(Pipeline<Prepared>& pipeline, Console& console, bool& unwritt
                    std::exception_ptr& failure) {
   try {
     StringConsole lines;
+    SafeFileWriter files;
     while (Prepared* p = pipeline.Next()) {
       lines.text.assign(p->before.text);
-      if (WriteProblemFile(p->fileName, p->bytes, lines) != 0) unwritten = true;
+      if (WriteProblemFile(files, p->fileName, p->bytes, lines) != 0) unwritten = true;
       if (p->after.Held()) {
         lines.Put(p->after.Text());
         console.Put(lines.text);

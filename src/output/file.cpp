@@ -22,6 +22,9 @@ namespace ranzo {
 
 namespace {
 
+// What stands at a name: nothing, something to replace, something to leave.
+enum class Name { kFree, kReplace, kLeave };
+
 #ifdef _WIN32
 
 // The folder ends at the last separator; the second byte of a character such
@@ -52,10 +55,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool Close(int fd) { return _close(fd) == 0; }
 void Remove(const std::string& path) { DeleteFileA(path.c_str()); }
 
-bool MayReplace(const std::string& path) {
+Name Probe(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Name::kFree;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0 ? Name::kReplace
+                                                                                  : Name::kLeave;
 }
 
 // Fails where another program holds the file open: it is left alone.
@@ -99,11 +103,11 @@ void Remove(const std::string& path) { unlink(path.c_str()); }
 // A link (dangling or not), a pipe and the like are names to replace; a folder
 // is not (the rename refuses it), nor a regular file the user may not write,
 // as it never was. A file we may write, the usual case, costs one call.
-bool MayReplace(const std::string& path) {
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+Name Probe(const std::string& path) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return Name::kReplace;
   struct stat st;
-  return lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode) ||
-         !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+  if (lstat(path.c_str(), &st) != 0) return Name::kFree;
+  return S_ISLNK(st.st_mode) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) ? Name::kReplace : Name::kLeave;
 }
 
 bool Replace(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
@@ -141,9 +145,23 @@ std::string TemporaryName(const std::string& path, long pid, int attempt) {
   return name.append(".tmp");
 }
 
-bool WriteFileSafely(const std::string& path, std::string_view bytes) {
-  if (const int fd = CreateNew(path); fd >= 0) return Fill(fd, path, bytes);
-  if (errno != EEXIST || !MayReplace(path)) return false;
+bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
+  if (!replacing_) {
+    if (const int fd = CreateNew(path); fd >= 0) return Fill(fd, path, bytes);
+    if (errno != EEXIST) return false;
+    replacing_ = true;
+  }
+  switch (Probe(path)) {
+    case Name::kLeave:
+      return false;
+    case Name::kFree:  // the folder holds no earlier files after all
+      replacing_ = false;
+      if (const int fd = CreateNew(path); fd >= 0) return Fill(fd, path, bytes);
+      if (errno != EEXIST) return false;
+      break;
+    case Name::kReplace:
+      break;
+  }
   // A stale temporary file of a run that was killed may hold the name: try the next.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = TemporaryName(path, ProcessId(), attempt);
@@ -158,6 +176,10 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes) {
     return false;
   }
   return false;
+}
+
+bool WriteFileSafely(const std::string& path, std::string_view bytes) {
+  return SafeFileWriter().Write(path, bytes);
 }
 
 }  // namespace ranzo

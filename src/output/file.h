@@ -17,6 +17,16 @@ namespace ranzo {
 // left behind and an earlier file stays as it was; false then.
 bool WriteFileSafely(const std::string& path, std::string_view bytes);
 
+// WriteFileSafely for many files: where a name existed (a re-run's folder),
+// the next is taken to exist too, and no exclusive create is tried first.
+class SafeFileWriter {
+ public:
+  bool Write(const std::string& path, std::string_view bytes);
+
+ private:
+  bool replacing_ = false;
+};
+
 // The temporary file's name for path: "ranzo32-<pid>.tmp" in path's folder,
 // "ranzo32-<pid>-<attempt>.tmp" when that name is taken.
 std::string TemporaryName(const std::string& path, long pid, int attempt);

@@ -203,13 +203,19 @@ void AppendFileText(std::string& out, std::string_view text) {
   out.append(text);
 }
 
-int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console) {
-  if (!WriteFileSafely(path, bytes)) {
+int WriteProblemFile(SafeFileWriter& writer, const std::string& path, std::string_view bytes,
+                     Console& console) {
+  if (!writer.Write(path, bytes)) {
     console.Put(path).Put(sjis::kCannotWrite);
     return -1;
   }
   console.Put(path).Put(sjis::kWritten);
   return 0;
+}
+
+int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console) {
+  SafeFileWriter writer;
+  return WriteProblemFile(writer, path, bytes, console);
 }
 
 }  // namespace ranzo

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "output/file.h"
 #include "problem/problem.h"
 
 namespace ranzo {
@@ -26,5 +27,7 @@ void AppendFileText(std::string& out, std::string_view text);
 // Writes the problem file with its bytes (WriteFileSafely) and reports it on
 // the console: 0 when every byte is on disk, -1 otherwise ("…が書けません。").
 int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console);
+int WriteProblemFile(SafeFileWriter& writer, const std::string& path, std::string_view bytes,
+                     Console& console);
 
 }  // namespace ranzo
