@@ -23,7 +23,6 @@ using test::UsiSquare;
 constexpr auto kAscii = SquareStyle::kAscii;
 constexpr auto kStandard = SquareStyle::kStandard;
 
-
 // The text of both writers, which must agree; fails the test when the words
 // do not name the move alone.
 std::string Written(const Position& pos, const Move& m, Square previous, SquareStyle style) {

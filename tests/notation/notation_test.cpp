@@ -27,7 +27,6 @@ constexpr auto kNo = Implicit::kNo;
 constexpr auto kChoice = Implicit::kChoice;
 constexpr auto kForced = Implicit::kForced;
 
-
 struct Case {
   const char* sfen;
   const char* previous;  // USI square, for 同
