@@ -24,16 +24,66 @@ SolutionChecker::Fault FaultOf(ResolveStatus status) {
   }
 }
 
-// The count of a closing "まで5手…" at i, or -1; a count beyond INT_MAX reads as INT_MAX.
+// The digit 0 to 9 at text[i], ASCII or full-width, with its length; -1 for none.
+int DigitAt(std::string_view text, std::size_t i, std::size_t& length) {
+  if (i < text.size() && text[i] >= '0' && text[i] <= '9') return length = 1, text[i] - '0';
+  for (int d = 0; d <= 9; ++d)
+    if (At(text, i, sjis::kWideDigits[d])) return length = sjis::kWideDigits[d].size(), d;
+  return -1;
+}
+
+// A count in kanji (三, 十七, 二十一, 百五): its value and the end of it, or -1.
+long long KanjiCountAt(std::string_view text, std::size_t& i) {
+  long long value = 0, digit = 0;
+  bool any = false;
+  for (;; any = true) {
+    int d = 1;
+    while (d <= 9 && !At(text, i, sjis::kKanjiNumerals[d])) ++d;
+    if (d <= 9) {
+      digit = d;
+    } else if (At(text, i, sjis::kKanjiNumerals[10]) || At(text, i, sjis::kHundred)) {
+      value += (digit == 0 ? 1 : digit) * (At(text, i, sjis::kHundred) ? 100 : 10);
+      digit = 0;
+    } else {
+      break;
+    }
+    i += 2;
+  }
+  return any ? value + digit : -1;
+}
+
+// The count of a closing "まで5手…" at i (also "まで、5手", "まで５手", "まで五手"),
+// or -1; a count beyond INT_MAX reads as INT_MAX.
 int ClosingCountAt(std::string_view text, std::size_t i) {
   if (!At(text, i, sjis::kUntil)) return -1;
   i += sjis::kUntil.size();
-  const std::size_t digits = i;
+  if (At(text, i, sjis::kCheckComma)) i += sjis::kCheckComma.size();
   long long count = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    count = count > INT_MAX ? count : count * 10 + (text[i] - '0');
-  if (i == digits || !At(text, i, sjis::kMovesUnit)) return -1;
+  const std::size_t start = i;
+  for (std::size_t n = 0; DigitAt(text, i, n) >= 0; i += n)
+    count = count > INT_MAX ? count : count * 10 + DigitAt(text, i, n);
+  if (i == start) count = KanjiCountAt(text, i);
+  if (count < 0 || !At(text, i, sjis::kMovesUnit)) return -1;
   return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+// A field of the header holding a line break: the file's header then has
+// lines the record does not, which readers take as hand lines, moves or a
+// side to move.
+bool HoldsLineBreak(std::string_view field) {
+  return field.find('\n') != std::string_view::npos || field.find('\r') != std::string_view::npos;
+}
+
+bool HeaderHoldsLineBreak(const Problem& p) {
+  for (const char* field : {p.author, p.magazine, p.page, p.date, p.remarks, p.title, p.source})
+    if (HoldsLineBreak(field)) return true;
+  return HoldsLineBreak(p.numberText);
+}
+
+bool IsBlank(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i))
+    if (text[i] != ' ' && !At(text, i, sjis::kWideSpace)) return false;
+  return true;
 }
 
 void PutNumber(Console& console, int number) {
@@ -56,7 +106,8 @@ void SolutionChecker::BeginProblem(const Problem& problem, int number) {
   implicitMoves_.clear();
   ki2Move_ = 0;
   setup_ = SetUpPosition(problem, position_);
-  if (setup_ != SetupStatus::kOk) Fail(kBadPosition, {});
+  headerBroken_ = HeaderHoldsLineBreak(problem);
+  if (setup_ != SetupStatus::kOk || headerBroken_) Fail(kBadPosition, {});
 }
 
 void SolutionChecker::Fail(Fault fault, std::string_view text) {
@@ -82,7 +133,13 @@ void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay)
         ++i;
         continue;
       }
-      ReadUnmarked(written.substr(i, end - i));
+      const std::string_view span = written.substr(i, end - i);
+      // Readers take a line for moves only where a turn mark begins it.
+      if (fault_ == kSound && end < written.size() && written[end] != '\n' && !IsBlank(span)) {
+        Fail(kUnreadable, span);
+        faultMove_ = moves_ + 1;
+      }
+      ReadUnmarked(span);
       i = end;
       continue;
     }
@@ -169,7 +226,8 @@ void SolutionChecker::EndProblem(Console& console) {
                                                   sjis::kSetupNegativeHand,
                                                   sjis::kSetupNoDefenderKing,
                                                   sjis::kSetupDefenderInCheck};
-      console.Put(sjis::kCheckBadPosition).Put(kWhy[static_cast<int>(setup_)]);
+      console.Put(sjis::kCheckBadPosition)
+          .Put(setup_ == SetupStatus::kOk ? sjis::kSetupLineBreak : kWhy[static_cast<int>(setup_)]);
       break;
     }
     default: {

@@ -24,7 +24,7 @@ class SolutionChecker {
     kNotMate,       // the last position is no mate
     kLength,        // mate, but after another number of moves than the record's
     kClosingCount,  // mate, but the closing line gives another number of moves
-    kBadPosition,   // the board cannot be played on
+    kBadPosition,   // the board cannot be played on, or the header holds lines of its own
     kFaultKinds
   };
 
@@ -46,6 +46,7 @@ class SolutionChecker {
 
   shogi::Position position_;
   SetupStatus setup_ = SetupStatus::kOk;
+  bool headerBroken_ = false;  // a text field holds a line break
   shogi::Square previous_ = shogi::kNoSquare;
   int number_ = 0;
   int moveCount_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -185,6 +186,64 @@ TEST(SolutionCheck, ALoneLeadByteEndsItsMoveAtTheLineEnd) {
   StringConsole console;
   checker.EndProblem(console);
   EXPECT_EQ(console.text, Sjis("検査 0001：1手目 1") + "\x8b" + Sjis("：読めない指し手です\n"));
+}
+
+// What readers take from the file that the moves alone do not show: the
+// closing line's count however it is written, and a line that a turn mark
+// does not begin (readers skip it).
+TEST(SolutionCheck, ReadsTheFileAsReadersDo) {
+  const CheckCase cases[] = {
+      {"a full-width count",
+       kGoldMate,
+       1,
+       {"22金合まで３手詰"},
+       "：1手で詰みますが、終わりの行の手数は3手です\n"},
+      {"a count in kanji",
+       kGoldMate,
+       1,
+       {"22金合まで十七手詰"},
+       "：1手で詰みますが、終わりの行の手数は17手です\n"},
+      {"a comma before it",
+       kGoldMate,
+       1,
+       {"22金合まで、3手詰"},
+       "：1手で詰みますが、終わりの行の手数は3手です\n"},
+      {"the right count", kGoldMate, 1, {"22金合まで一手詰"}, "：正しい手順です（1手詰）\n"},
+      {"text before the first mark", kGoldMate, 1, {"注22金合まで1手詰"}, "：1手目 注：読めない指し手です\n"},
+      // Spaces do not hide the line from readers; the source's text before the
+      // square is no move, hence the warning.
+      {"spaces before it",
+       kGoldMate,
+       1,
+       {"　22金合まで1手詰"},
+       "：正しい手順です（1手詰）（変換した手が手順と違います：1手目 22金打）\n"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SolutionChecker checker;
+    EXPECT_EQ(Check(c, checker), Sjis(std::string("検査 0001") + c.expected));
+  }
+}
+
+// A line break in a text field gives the file's header lines of its own
+// (a hand line, a move, a side to move) that readers take as they stand.
+TEST(SolutionCheck, ALineBreakInAFieldIsABadPosition) {
+  Problem problem = test::ProblemFromSfen(kGoldMate);
+  problem.moveCount = 1;
+  std::snprintf(problem.remarks, sizeof problem.remarks, "%s", ("\n" + Sjis("後手の持駒：歩")).c_str());
+  SolutionChecker checker;
+  checker.BeginProblem(problem, 1);
+  Replay replay;
+  replay.Begin(problem);
+  MoveTranslator translator;
+  StringConsole ignored;
+  std::string text = Sjis("22金合まで1手詰");
+  const std::string_view translated = translator.Translate(text.data(), ignored);
+  replay.PlayLine(text.c_str());
+  checker.OnFileLine(translated, replay);
+  StringConsole console;
+  checker.EndProblem(console);
+  EXPECT_EQ(console.text, Sjis("検査 0001：局面が正しくありません（文字欄に改行があります）\n"));
 }
 
 TEST(SolutionCheck, NoLineNoReport) {
