@@ -230,7 +230,8 @@ TEST(SolutionCheck, ReadsTheFileAsReadersDo) {
 TEST(SolutionCheck, ALineBreakInAFieldIsABadPosition) {
   Problem problem = test::ProblemFromSfen(kGoldMate);
   problem.moveCount = 1;
-  std::snprintf(problem.remarks, sizeof problem.remarks, "%s", ("\n" + Sjis("後手の持駒：歩")).c_str());
+  const std::string remarks = std::string(1, '\n').append(Sjis("後手の持駒：歩"));
+  std::snprintf(problem.remarks, sizeof problem.remarks, "%s", remarks.c_str());
   SolutionChecker checker;
   checker.BeginProblem(problem, 1);
   Replay replay;
