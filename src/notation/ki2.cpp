@@ -230,12 +230,4 @@ Ki2Text WriteKi2Move(const Position& pos, const Move& move, Square previous, Squ
   return {out.Size(), unique};
 }
 
-bool AppendKi2Move(const Position& pos, const Move& move, Square previous, SquareStyle style,
-                   std::string& out) {
-  char buffer[kMaxKi2MoveLength];
-  const Ki2Text text = WriteKi2Move(pos, move, previous, style, buffer);
-  out.append(buffer, text.length);
-  return text.unique;
-}
-
 }  // namespace ranzo::shogi

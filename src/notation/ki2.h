@@ -56,8 +56,4 @@ struct Ki2Text {
 // so) and where they are taken as KI2 readers take them (Notation::kKi2).
 Ki2Text WriteKi2Move(const Position& pos, const Move& move, Square previous, SquareStyle style, char* out);
 
-// Appends the text of WriteKi2Move to out; returns its unique.
-bool AppendKi2Move(const Position& pos, const Move& move, Square previous, SquareStyle style,
-                   std::string& out);
-
 }  // namespace ranzo::shogi

@@ -135,8 +135,8 @@ bool Fill(int fd, const std::string& path, std::string_view bytes) {
   return false;
 }
 
-}  // namespace
-
+// The temporary file's name for path: "ranzo32-<pid>.tmp" in path's folder,
+// "ranzo32-<pid>-<attempt>.tmp" when that name is taken.
 std::string TemporaryName(const std::string& path, long pid, int attempt) {
   std::string name = path.substr(0, FolderLength(path));
   name.append("ranzo32-");
@@ -144,6 +144,8 @@ std::string TemporaryName(const std::string& path, long pid, int attempt) {
   if (attempt > 0) name.push_back('-'), AppendDecimal(name, attempt);
   return name.append(".tmp");
 }
+
+}  // namespace
 
 bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
   if (!replacing_) {
@@ -176,10 +178,6 @@ bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
     return false;
   }
   return false;
-}
-
-bool WriteFileSafely(const std::string& path, std::string_view bytes) {
-  return SafeFileWriter().Write(path, bytes);
 }
 
 }  // namespace ranzo

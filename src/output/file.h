@@ -7,18 +7,16 @@
 
 namespace ranzo {
 
-// Writes bytes as the file path. A free name is created new, exclusively and
-// without following a link. A name that exists (an earlier run's file, a
+// Writes whole files: Write puts bytes at path. A free name is created new,
+// exclusively and without following a link. A name that exists (an earlier run's file, a
 // link, another run's file) is replaced: the bytes go to a temporary file of
 // the same folder ("ranzo32-<process id>.tmp"), which is then renamed over
 // the name, so that the name, never a link's target, changes, and readers see
 // the whole old file or the whole new one. A folder, or a regular file the
 // user may not write, is left alone. On any failure nothing of this write is
 // left behind and an earlier file stays as it was; false then.
-bool WriteFileSafely(const std::string& path, std::string_view bytes);
-
-// WriteFileSafely for many files: where a name existed (a re-run's folder),
-// the next is taken to exist too, and no exclusive create is tried first.
+// Where a name existed (a re-run's folder), the next is taken to exist too,
+// and no exclusive create is tried first.
 class SafeFileWriter {
  public:
   bool Write(const std::string& path, std::string_view bytes);
@@ -26,9 +24,5 @@ class SafeFileWriter {
  private:
   bool replacing_ = false;
 };
-
-// The temporary file's name for path: "ranzo32-<pid>.tmp" in path's folder,
-// "ranzo32-<pid>-<attempt>.tmp" when that name is taken.
-std::string TemporaryName(const std::string& path, long pid, int attempt);
 
 }  // namespace ranzo

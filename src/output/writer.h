@@ -24,7 +24,7 @@ void WriteHandLine(std::string& out, const Problem& problem, int side);
 // comes from: every "\n" becomes CR LF, on every platform.
 void AppendFileText(std::string& out, std::string_view text);
 
-// Writes the problem file with its bytes (WriteFileSafely) and reports it on
+// Writes the problem file with its bytes (SafeFileWriter) and reports it on
 // the console: 0 when every byte is on disk, -1 otherwise ("…が書けません。").
 int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console);
 int WriteProblemFile(SafeFileWriter& writer, const std::string& path, std::string_view bytes,

@@ -23,17 +23,11 @@ using test::UsiSquare;
 constexpr auto kAscii = SquareStyle::kAscii;
 constexpr auto kStandard = SquareStyle::kStandard;
 
-// The text of both writers, which must agree; fails the test when the words
-// do not name the move alone.
+// The writer's text; fails the test when the words do not name the move alone.
 std::string Written(const Position& pos, const Move& m, Square previous, SquareStyle style) {
   char buffer[kMaxKi2MoveLength];
   const Ki2Text text = WriteKi2Move(pos, m, previous, style, buffer);
   EXPECT_LE(text.length, kMaxKi2MoveLength);
-  std::string appended = "x";
-  EXPECT_EQ(AppendKi2Move(pos, m, previous, style, appended), text.unique);
-  std::string expected = "x";
-  expected.append(buffer, text.length);
-  EXPECT_EQ(appended, expected);
   EXPECT_TRUE(text.unique);
   return std::string(buffer, text.length);
 }
