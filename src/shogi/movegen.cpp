@@ -114,11 +114,34 @@ bool DropPawnMates(const Position& pos, Move m) {
   if (king == kNoSquare || m.to + Delta(us, 0) != king) return false;
   Position next = pos;
   next.Play(m);
-  MoveList replies;
-  GenerateBoardMoves(next, replies);
-  for (const Move& r : replies)
-    if (!LeavesKingAttacked(next, r, true)) return false;
-  return true;
+  return !HasEvasion(next);
+}
+
+// The board moves of side us that land on to, a square empty or held by the
+// other side; the king's only with withKing.
+void AddBoardMovesTo(const Position& pos, Side us, Square to, bool withKing, MoveList& list) {
+  for (int d = 0; d < kDirectionCount; ++d) {
+    const Square from = to - Delta(us, d);
+    const Cell c = pos.At(from);
+    if (IsPiece(c) && SideOf(c) == us && Steps(CodeOf(c), d) && (withKing || CodeOf(c) != kKing))
+      AddBoardMove(us, from, to, CodeOf(c), list);
+  }
+  for (int d = 0; d < kLineDirections; ++d) {
+    const int delta = Delta(us, d);
+    Square from = to - delta;
+    while (pos.At(from) == kEmpty) from -= delta;
+    const Cell c = pos.At(from);
+    if (IsPiece(c) && SideOf(c) == us && Slides(CodeOf(c), d)) AddBoardMove(us, from, to, CodeOf(c), list);
+  }
+}
+
+int Sign(int x) { return (x > 0) - (x < 0); }
+
+// The step from a to b when they share a line, else 0.
+int LineStep(Square a, Square b) {
+  const int df = FileOf(b) - FileOf(a), dr = RankOf(b) - RankOf(a);
+  if (df != 0 && dr != 0 && std::abs(df) != std::abs(dr)) return 0;
+  return 16 * Sign(df) + Sign(dr);
 }
 
 bool Legal(const Position& pos, const Move& m, bool inCheck) {
@@ -155,9 +178,185 @@ void GenerateMovesTo(const Position& pos, Square to, MoveList& list) {
 bool IsLegal(const Position& pos, const Move& m) { return Legal(pos, m, pos.InCheck(pos.ToMove())); }
 
 bool HasLegalMove(const Position& pos) {
+  if (pos.InCheck(pos.ToMove())) return HasEvasion(pos);
   MoveList list;
   GenerateMoves(pos, list);
   return list.Size() > 0;
+}
+
+void GenerateEvasions(const Position& pos, MoveList& list) {
+  list.Clear();
+  const Side us = pos.ToMove(), them = Opponent(us);
+  const Square king = pos.King(us);
+  Square second = kNoSquare;
+  const Square checker = pos.Attackers(king, them, second);
+  for (int d = 0; d < kLineDirections; ++d) {
+    const Square to = king + Delta(us, d);
+    if (IsTarget(us, pos.At(to)) && !pos.Attacked(to, them, king))
+      list.Add(MakeBoardMove(king, to, kKing, false));
+  }
+  if (second != kNoSquare || checker == kNoSquare) return;
+  const int kingMoves = list.Size();
+  AddBoardMovesTo(pos, us, checker, false, list);
+  const int step = LineStep(king, checker);
+  if (step != 0 && king + step != checker) {  // a line piece from afar: moves and drops between
+    for (Square s = king + step; s != checker; s += step) {
+      AddBoardMovesTo(pos, us, s, false, list);
+      AddDropsTo(pos, s, list);
+    }
+  }
+  // Only a piece on a line with the king can be pinned.
+  int n = kingMoves;
+  for (int i = kingMoves; i < list.Size(); ++i) {
+    const Move m = list[i];
+    bool legal;
+    if (m.IsDrop()) {
+      legal = m.piece != kPawn || !DropPawnMates(pos, m);
+    } else if (LineStep(king, m.from) != 0) {
+      Position next = pos;
+      next.Play(m);
+      legal = !next.Attacked(king, them);
+    } else {
+      legal = true;
+    }
+    if (legal) list.Set(n++, m);
+  }
+  list.Resize(n);
+}
+
+bool HasEvasion(const Position& pos) {
+  MoveList list;
+  GenerateEvasions(pos, list);
+  return list.Size() > 0;
+}
+
+namespace {
+
+// Whether a piece of side us coded code standing on to attacks target, the
+// square vacated counted as empty.
+bool AttacksFrom(const Position& pos, Side us, int code, Square to, Square target, Square vacated) {
+  for (int d = 0; d < kDirectionCount; ++d)
+    if (Steps(code, d) && to + Delta(us, d) == target) return true;
+  const int step = LineStep(to, target);
+  if (step == 0) return false;
+  int d = 0;
+  while (d < kLineDirections && Delta(us, d) != step) ++d;
+  if (d == kLineDirections || !Slides(code, d)) return false;
+  for (Square s = to + step; s != target; s += step)
+    if (pos.At(s) != kEmpty && s != vacated) return false;
+  return true;
+}
+
+// The squares of side us's pieces that stand between a line piece of us and
+// the opponent's king: moving one off the line gives check.
+struct Discoverers {
+  Square square[kLineDirections];
+  int step[kLineDirections];
+  int count = 0;
+
+  int StepOf(Square s) const {
+    for (int i = 0; i < count; ++i)
+      if (square[i] == s) return step[i];
+    return 0;
+  }
+};
+
+Discoverers FindDiscoverers(const Position& pos, Side us, Square king) {
+  Discoverers found;
+  for (int d = 0; d < kLineDirections; ++d) {
+    const int delta = Delta(us, d);  // the way our line piece looks at the king
+    Square s = king - delta;
+    while (pos.At(s) == kEmpty) s -= delta;
+    const Cell first = pos.At(s);
+    if (!IsPiece(first) || SideOf(first) != us) continue;
+    Square behind = s - delta;
+    while (pos.At(behind) == kEmpty) behind -= delta;
+    const Cell slider = pos.At(behind);
+    if (IsPiece(slider) && SideOf(slider) == us && Slides(CodeOf(slider), d)) {
+      found.square[found.count] = s;
+      found.step[found.count++] = -delta;
+    }
+  }
+  return found;
+}
+
+void AddCheckingBoardMoves(const Position& pos, Square from, Square king, const Discoverers& discoverers,
+                           MoveList& list) {
+  const Side us = pos.ToMove();
+  const int code = CodeOf(pos.At(from));
+  const int discoverStep = discoverers.StepOf(from);
+  const auto consider = [&](Square to) {
+    // Off the line it was blocking, any move uncovers the check.
+    const bool uncovers = discoverStep != 0 && LineStep(king, to) != discoverStep;
+    const bool promotes = CanPromote(code) && (InPromotionZone(us, from) || InPromotionZone(us, to));
+    if (promotes && (uncovers || AttacksFrom(pos, us, code + kPromoted, to, king, from)))
+      list.Add(MakeBoardMove(from, to, code, true));
+    if ((!promotes || !IsDeadEnd(us, code, to)) && (uncovers || AttacksFrom(pos, us, code, to, king, from)))
+      list.Add(MakeBoardMove(from, to, code, false));
+  };
+  for (int d = 0; d < kDirectionCount; ++d) {
+    if (!Steps(code, d)) continue;
+    const Square to = from + Delta(us, d);
+    if (IsTarget(us, pos.At(to))) consider(to);
+  }
+  for (int d = 0; d < kLineDirections; ++d) {
+    if (!Slides(code, d)) continue;
+    const int delta = Delta(us, d);
+    Square to = from + delta;
+    for (; pos.At(to) == kEmpty; to += delta) consider(to);
+    if (IsTarget(us, pos.At(to))) consider(to);
+  }
+}
+
+void AddCheckingDrops(const Position& pos, Square king, MoveList& list) {
+  const Side us = pos.ToMove();
+  for (int kind = kPawn; kind <= kRook; ++kind) {
+    if (pos.HandCount(us, kind) <= 0) continue;
+    const auto add = [&](Square to) {
+      if (IsDeadEnd(us, kind, to)) return;
+      if (kind == kPawn) {
+        for (int rank = 1; rank <= 9; ++rank)
+          if (pos.At(MakeSquare(FileOf(to), rank)) == MakeCell(us, kPawn)) return;
+        if (DropPawnMates(pos, MakeDrop(to, kind))) return;
+      }
+      list.Add(MakeDrop(to, kind));
+    };
+    for (int d = 0; d < kDirectionCount; ++d) {
+      if (!Steps(kind, d)) continue;
+      const Square to = king - Delta(us, d);
+      if (pos.At(to) == kEmpty) add(to);
+    }
+    for (int d = 0; d < kLineDirections; ++d) {
+      if (!Slides(kind, d)) continue;
+      const int delta = Delta(us, d);
+      for (Square to = king - delta; pos.At(to) == kEmpty; to -= delta) add(to);
+    }
+  }
+}
+
+}  // namespace
+
+void GenerateChecks(const Position& pos, MoveList& list) {
+  list.Clear();
+  const Side us = pos.ToMove();
+  const Square king = pos.King(Opponent(us));
+  if (king == kNoSquare) return;
+  const Discoverers discoverers = FindDiscoverers(pos, us, king);
+  for (int file = 1; file <= 9; ++file) {
+    for (int rank = 1; rank <= 9; ++rank) {
+      const Square from = MakeSquare(file, rank);
+      const Cell c = pos.At(from);
+      if (IsPiece(c) && SideOf(c) == us) AddCheckingBoardMoves(pos, from, king, discoverers, list);
+    }
+  }
+  AddCheckingDrops(pos, king, list);
+  if (pos.King(us) != kNoSquare) KeepLegal(pos, list);
+}
+
+bool GivesCheck(const Position& pos, Move m) {
+  Position next = pos;
+  next.Play(m);
+  return next.InCheck(next.ToMove());
 }
 
 bool IsCheckmate(const Position& pos) { return pos.InCheck(pos.ToMove()) && !HasLegalMove(pos); }

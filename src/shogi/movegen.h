@@ -25,7 +25,20 @@ void GeneratePieceMovesTo(const Position& pos, Square to, MoveList& list);
 // Whether a move of GeneratePieceMovesTo's is legal.
 bool IsLegal(const Position& pos, const Move& m);
 
+// Whether the side to move has a legal move; in check, only its evasions
+// are tried.
 bool HasLegalMove(const Position& pos);
+
+// The legal moves of a side in check, as GenerateMoves would list them in
+// some order: king moves, captures of a lone checker, and the moves and drops
+// between a line piece checking from afar and the king.
+void GenerateEvasions(const Position& pos, MoveList& list);
+bool HasEvasion(const Position& pos);
+
+// The legal moves of the side to move that check the opponent's king, as
+// GenerateMoves would list them filtered by GivesCheck, in some order.
+void GenerateChecks(const Position& pos, MoveList& list);
+bool GivesCheck(const Position& pos, Move m);
 
 // The side to move has a king, it is attacked, and no move helps.
 bool IsCheckmate(const Position& pos);

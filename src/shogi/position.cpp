@@ -4,6 +4,33 @@
 
 namespace ranzo::shogi {
 
+namespace {
+
+// One random number for each cell and each of the 32 values a piece's cell
+// takes (side flag and code).
+struct Zobrist {
+  std::uint64_t key[kCellCount][32];
+  constexpr Zobrist() : key() {
+    std::uint64_t x = 0x243F6A8885A308D3ull;
+    for (auto& cell : key) {
+      for (std::uint64_t& k : cell) {
+        x += 0x9E3779B97F4A7C15ull;  // splitmix64
+        std::uint64_t z = x;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        k = z ^ (z >> 31);
+      }
+    }
+  }
+};
+constexpr Zobrist kZobrist;
+
+constexpr std::uint64_t CellKey(Square s, Cell c) {
+  return IsPiece(c) ? kZobrist.key[s][(c & kPieceMask) | (SideOf(c) == kAttacker ? 16 : 0)] : 0;
+}
+
+}  // namespace
+
 Position::Position() : hands_{}, kings_{kNoSquare, kNoSquare}, toMove_(kAttacker) {
   cells_.fill(kWall);
   for (int file = 1; file <= 9; ++file)
@@ -13,11 +40,12 @@ Position::Position() : hands_{}, kings_{kNoSquare, kNoSquare}, toMove_(kAttacker
 void Position::Put(Square s, Cell c) {
   for (Square& king : kings_)
     if (king == s) king = kNoSquare;
+  key_ ^= CellKey(s, cells_[s]) ^ CellKey(s, c);
   cells_[s] = c;
   if (IsPiece(c) && CodeOf(c) == kKing) kings_[SideOf(c)] = s;
 }
 
-bool Position::Attacked(Square s, Side by) const {
+bool Position::Attacked(Square s, Side by, Square vacated) const {
   for (int d = 0; d < kDirectionCount; ++d) {
     const Cell c = cells_[s - Delta(by, d)];
     if (IsPiece(c) && SideOf(c) == by && Steps(CodeOf(c), d)) return true;
@@ -25,20 +53,46 @@ bool Position::Attacked(Square s, Side by) const {
   for (int d = 0; d < kLineDirections; ++d) {
     const int delta = Delta(by, d);
     Square from = s - delta;
-    while (cells_[from] == kEmpty) from -= delta;
+    while (cells_[from] == kEmpty || from == vacated) from -= delta;
     const Cell c = cells_[from];
     if (IsPiece(c) && SideOf(c) == by && Slides(CodeOf(c), d)) return true;
   }
   return false;
 }
 
+Square Position::Attackers(Square s, Side by, Square& second) const {
+  Square first = kNoSquare;
+  second = kNoSquare;
+  const auto found = [&](Square from) {
+    if (first == kNoSquare)
+      first = from;
+    else
+      second = from;
+  };
+  for (int d = 0; d < kDirectionCount && second == kNoSquare; ++d) {
+    const Square from = s - Delta(by, d);
+    const Cell c = cells_[from];
+    if (IsPiece(c) && SideOf(c) == by && Steps(CodeOf(c), d)) found(from);
+  }
+  for (int d = 0; d < kLineDirections && second == kNoSquare; ++d) {
+    const int delta = Delta(by, d);
+    Square from = s - delta;
+    while (cells_[from] == kEmpty) from -= delta;
+    const Cell c = cells_[from];
+    if (IsPiece(c) && SideOf(c) == by && Slides(CodeOf(c), d)) found(from);
+  }
+  return first;
+}
+
 void Position::Play(Move m) {
   const Side us = toMove_;
   if (m.IsDrop()) {
     cells_[m.to] = MakeCell(us, m.piece);
+    key_ ^= CellKey(m.to, cells_[m.to]);
     --hands_[us][m.piece];
   } else {
     const Cell captured = cells_[m.to];
+    key_ ^= CellKey(m.to, captured) ^ CellKey(m.from, cells_[m.from]);
     if (captured != kEmpty) {
       const int kind = HandKind(CodeOf(captured));
       if (kind == 0)
@@ -49,6 +103,7 @@ void Position::Play(Move m) {
     const int code = m.piece + (m.promote ? kPromoted : 0);
     cells_[m.from] = kEmpty;
     cells_[m.to] = MakeCell(us, code);
+    key_ ^= CellKey(m.to, cells_[m.to]);
     if (code == kKing) kings_[us] = m.to;
   }
   toMove_ = Opponent(us);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "shogi/types.h"
 
@@ -17,8 +18,16 @@ class Position {
   Side ToMove() const { return toMove_; }
   Square King(Side s) const { return kings_[s]; }
 
-  // Whether a piece of side by attacks s.
-  bool Attacked(Square s, Side by) const;
+  // Whether a piece of side by attacks s; with vacated, as if that square
+  // were empty (a king stepping along a line it is checked on).
+  bool Attacked(Square s, Side by, Square vacated = kNoSquare) const;
+  // The square of a piece of side by attacking s, or kNoSquare; with two,
+  // the second goes to second.
+  Square Attackers(Square s, Side by, Square& second) const;
+
+  // The board and the side to move, hashed: equal positions hash alike
+  // whatever the moves that led to them. The hands are not in it.
+  std::uint64_t BoardKey() const { return key_ ^ (toMove_ == kAttacker ? kSideKey : 0); }
   // A side without a king is never in check.
   bool InCheck(Side s) const { return kings_[s] != kNoSquare && Attacked(kings_[s], Opponent(s)); }
 
@@ -30,11 +39,14 @@ class Position {
   void SetHand(Side s, int kind, int count) { hands_[s][kind] = count; }
   void SetToMove(Side s) { toMove_ = s; }
 
+  static constexpr std::uint64_t kSideKey = 0x9E3779B97F4A7C15ull;
+
  private:
   std::array<Cell, kCellCount> cells_;
   std::array<std::array<int, 8>, 2> hands_;  // [side][kind 1..7]; index 0 unused
   Square kings_[2];
   Side toMove_;
+  std::uint64_t key_ = 0;  // of the cells
 };
 
 }  // namespace ranzo::shogi

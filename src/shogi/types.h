@@ -93,6 +93,8 @@ class MoveList {
   const Move* begin() const { return moves_; }
   const Move* end() const { return moves_ + size_; }
   void Clear() { size_ = 0; }
+  void Set(int i, Move m) { moves_[i] = m; }
+  void Resize(int n) { size_ = n; }
   // Keeps the moves for which keep(move) holds, in their order.
   template <typename Keep>
   void Filter(Keep keep) {
