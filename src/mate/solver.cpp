@@ -1,0 +1,433 @@
+#include "mate/solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+#include "mate/interpose.h"
+#include "shogi/movegen.h"
+
+namespace ranzo::mate {
+
+using shogi::Move;
+using shogi::MoveList;
+using shogi::Position;
+using shogi::Square;
+
+namespace {
+
+constexpr int kNoLoop = INT_MAX;
+
+std::uint32_t Sum(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, kInfinite));
+}
+
+int BoundPlusOne(int bound) { return bound >= kNoBound ? kNoBound : bound + 1; }
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The attacker's hand after its move.
+Hand HandAfter(const Position& pos, Hand hand, Move m) {
+  if (m.IsDrop()) {
+    hand.Remove(m.piece);
+  } else if (shogi::IsPiece(pos.At(m.to))) {
+    const int kind = shogi::HandKind(shogi::CodeOf(pos.At(m.to)));
+    if (kind != 0) hand.Add(kind);
+  }
+  return hand;
+}
+
+// The hand the attacker needs before its move, from what it needs after.
+Hand HandBefore(const Position& pos, Hand after, Move m) {
+  if (m.IsDrop()) {
+    after.Add(m.piece);
+  } else if (shogi::IsPiece(pos.At(m.to))) {
+    const int kind = shogi::HandKind(shogi::CodeOf(pos.At(m.to)));
+    if (kind != 0) after.Remove(kind);
+  }
+  return after;
+}
+
+}  // namespace
+
+struct Solver::Child {
+  Move move{};
+  std::uint64_t key = 0;
+  Hand hand;  // the attacker's, in the child
+  std::uint32_t pn = 1, dn = 1;
+  int length = 0;       // proven: the proof's length; disproven: no mate within it
+  Hand result;          // proven: proof hand; disproven: disproof hand
+  int loop = kNoLoop;   // a disproof that holds only while the path reaches this ply
+  int group = -1;       // a drop's interposition square; for the futile child, its own
+  bool futile = false;  // the checking piece come to the square instead
+  std::uint32_t work = 0;
+};
+
+struct Solver::Frame {
+  std::vector<Child> children;
+  std::vector<int> futileOf;  // by group: the futile child
+  bool interposable = false;  // a check from afar, answered by drops
+};
+
+Solver::Solver(std::size_t tableBytes) : table_(tableBytes), pathBoards_(1 << 16), frames_(kMaxLength + 8) {
+  path_.reserve(kMaxLength + 8);
+}
+
+Solver::~Solver() = default;
+
+void Solver::CountFutileDrops(bool rule) {
+  if (rule != futile_) table_.Clear();
+  futile_ = rule;
+}
+
+void Solver::StartProblem() {
+  table_.NextAge();
+  aborted_ = false;
+  nodeLimit_ = nodes_ + limits_.nodes;
+  deadline_ = limits_.seconds > 0 ? Now() + limits_.seconds : 0;
+}
+
+bool Solver::Abort() {
+  if (aborted_) return true;
+  if (nodes_ >= nodeLimit_ || (deadline_ > 0 && (nodes_ & 1023) == 0 && Now() > deadline_)) aborted_ = true;
+  return aborted_;
+}
+
+int Solver::OnPath(std::uint64_t key, Hand hand) const {
+  if (pathBoards_[key & 0xFFFF] == 0) return -1;
+  for (int i = static_cast<int>(path_.size()) - 1; i >= 0; --i)
+    if (path_[i].key == key && path_[i].hand.Covers(hand)) return i;
+  return -1;
+}
+
+// A child's first numbers: the table's, a repetition's, or a guess.
+void Solver::Settle(Child& c, int childLimit, const Position& child) {
+  const int loop = OnPath(c.key, c.hand);
+  if (loop >= 0) {  // the same board again, the attacker no richer: no way to mate on
+    c.pn = kInfinite;
+    c.dn = 0;
+    c.length = kNoBound;
+    c.result = c.hand;
+    c.loop = loop;
+    return;
+  }
+  const Probe p = table_.Look(c.key, c.hand, childLimit);
+  if (p.found) {
+    c.pn = p.pn;
+    c.dn = p.dn;
+    c.length = p.length;
+    c.result = p.hand;
+    return;
+  }
+  if (child.ToMove() == shogi::kDefender) {
+    MoveList evasions;
+    shogi::GenerateEvasions(child, evasions);
+    if (evasions.Size() == 0) {  // mate
+      c.pn = 0;
+      c.dn = kInfinite;
+      c.length = 0;
+      c.result = AndProofHand(child, c.hand, Hand(), DistantChecker(child) != shogi::kNoSquare);
+      return;
+    }
+    c.pn = static_cast<std::uint32_t>(std::min(evasions.Size(), 8));
+    c.dn = 1;
+  } else {
+    c.pn = 1;
+    c.dn = 1;
+  }
+}
+
+Hand Solver::AndProofHand(const Position& pos, Hand hand, Hand needed, bool interposable) {
+  // Where the defender could interpose, it must stay without the kinds it
+  // lacks: the attacker keeps all of those.
+  if (interposable)
+    for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
+      if (pos.HandCount(shogi::kDefender, k) == 0) needed.Set(k, hand.Count(k));
+  return needed;
+}
+
+// The children of a node; false when the node is decided without them
+// (out then holds the result).
+bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
+  f.children.clear();
+  f.futileOf.clear();
+  f.interposable = false;
+  MoveList moves;
+  if (pos.ToMove() == shogi::kAttacker) {
+    if (limit < 1) {
+      out.pn = kInfinite;
+      out.dn = 0;
+      out.length = 0;
+      out.result = Hand::Full();
+      return false;
+    }
+    shogi::GenerateChecks(pos, moves);
+    if (moves.Size() == 0) {
+      out.pn = kInfinite;
+      out.dn = 0;
+      out.length = kNoBound;
+      Hand h = Hand::Full();
+      for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
+        if (out.hand.Count(k) == 0) h.Set(k, 0);
+      out.result = h;
+      return false;
+    }
+    for (const Move& m : moves) {
+      Position next = pos;
+      next.Play(m);
+      Child c;
+      c.move = m;
+      c.key = next.BoardKey();
+      c.hand = HandAfter(pos, out.hand, m);
+      Settle(c, limit - 1, next);
+      f.children.push_back(c);
+      if (c.pn == 0) break;  // mates: the rest can wait
+    }
+    return true;
+  }
+  shogi::GenerateEvasions(pos, moves);
+  const Square checker = DistantChecker(pos);
+  f.interposable = checker != shogi::kNoSquare;
+  if (moves.Size() == 0) {
+    out.pn = 0;
+    out.dn = kInfinite;
+    out.length = 0;
+    out.result = AndProofHand(pos, out.hand, Hand(), f.interposable);
+    return false;
+  }
+  for (const Move& m : moves) {
+    Child c;
+    c.move = m;
+    if (futile_ && checker != shogi::kNoSquare && m.IsDrop()) {
+      int g = 0;
+      while (g < static_cast<int>(f.futileOf.size()) && f.children[f.futileOf[g]].move.to != m.to) ++g;
+      if (g == static_cast<int>(f.futileOf.size())) {
+        Child futile;
+        futile.move = CheckerTo(pos, checker, m.to);
+        futile.futile = true;
+        futile.group = g;
+        Position instead = pos;
+        instead.SetToMove(shogi::kAttacker);
+        instead.Play(futile.move);
+        futile.key = instead.BoardKey();
+        futile.hand = out.hand;  // the checking piece lands on an empty square
+        Settle(futile, limit, instead);
+        f.futileOf.push_back(static_cast<int>(f.children.size()));
+        f.children.push_back(futile);
+      }
+      c.group = g;
+    }
+    Position next = pos;
+    next.Play(m);
+    c.key = next.BoardKey();
+    c.hand = out.hand;
+    Settle(c, limit - 1, next);
+    f.children.push_back(c);
+  }
+  return true;
+}
+
+namespace {
+
+// How a child of a defender's node counts now: as itself, through its
+// group's futile child, or not at all.
+enum class Role { kItem, kCovered, kDone };
+
+}  // namespace
+
+void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, std::uint32_t thdn,
+                 Child& out) {
+  if (ply + 2 >= static_cast<int>(frames_.size())) {  // deeper than the solver looks: undecided
+    aborted_ = true;
+    return;
+  }
+  Frame& f = frames_[ply];
+  const bool attacker = pos.ToMove() == shogi::kAttacker;
+  const std::uint64_t start = nodes_++;
+  out.loop = kNoLoop;
+  path_.push_back({out.key, out.hand});
+  ++pathBoards_[out.key & 0xFFFF];
+
+  const auto roleOf = [&](const Child& c) {
+    if (c.futile) return c.pn == 0 || c.dn == 0 ? Role::kDone : Role::kItem;
+    if (c.group < 0) return Role::kItem;
+    const Child& futile = f.children[f.futileOf[c.group]];
+    return futile.pn == 0 ? Role::kDone : futile.dn == 0 ? Role::kItem : Role::kCovered;
+  };
+
+  const bool expanded = Expand(pos, limit, out, f);
+  std::uint32_t pn = out.pn, dn = out.dn;
+  while (expanded) {
+    // The node's numbers, and its most promising child.
+    // Weak proof numbers: the hardest child plus one for each other open
+    // one, not the sum, which counts a subtree shared by several children
+    // again for each and grows without bound on long problems.
+    int best = -1;
+    std::uint32_t bestValue = kInfinite + 1u, second = kInfinite;
+    std::uint32_t least = kInfinite, most = 0, open = 0;
+    bool settled = false;  // a child decides the node
+    for (int i = 0; i < static_cast<int>(f.children.size()); ++i) {
+      const Child& c = f.children[i];
+      if (!attacker && roleOf(c) != Role::kItem) continue;
+      const std::uint32_t decide = attacker ? c.pn : c.dn;  // 0: this child decides
+      const std::uint32_t other = attacker ? c.dn : c.pn;
+      least = std::min(least, decide);
+      if (decide == 0) settled = true;
+      if (other != 0) {
+        most = std::max(most, other);
+        ++open;
+      }
+      const std::uint32_t value = attacker ? c.pn : c.dn;
+      if (value < bestValue) {
+        second = bestValue;
+        bestValue = value;
+        best = i;
+      } else if (value < second) {
+        second = value;
+      }
+    }
+    // Decided by one child, the other number is infinite; with every child
+    // lost, it is 0.
+    const std::uint32_t all = settled     ? kInfinite
+                              : open == 0 ? 0
+                                          : std::min<std::uint32_t>(Sum(most, open - 1), kInfinite - 1);
+    pn = attacker ? least : all;
+    dn = attacker ? all : least;
+    if (pn == 0 || dn == 0 || pn >= thpn || dn >= thdn || Abort()) break;
+    Child& c = f.children[best];
+    second = std::min<std::uint32_t>(second, kInfinite - 1);
+    std::uint32_t childPn, childDn;
+    if (attacker) {
+      childPn = std::min<std::uint32_t>(thpn, second + second / 4 + 1);
+      childDn = thdn >= kInfinite ? kInfinite : thdn - dn + c.dn;
+    } else {
+      childDn = std::min<std::uint32_t>(thdn, second + second / 4 + 1);
+      childPn = thpn >= kInfinite ? kInfinite : thpn - pn + c.pn;
+    }
+    Position next = pos;
+    if (c.futile) next.SetToMove(shogi::kAttacker);
+    next.Play(c.move);
+    Mid(next, ply + 1, c.futile ? limit : limit - 1, childPn, childDn, c);
+  }
+
+  --pathBoards_[out.key & 0xFFFF];
+  path_.pop_back();
+  out.work = static_cast<std::uint32_t>(std::min<std::uint64_t>(nodes_ - start, 0xFFFFFFFF));
+  if (!expanded) {
+    if (out.pn == 0) table_.StoreProven(out.key, out.result, out.length, out.work);
+    return;  // a disproof found at once costs less than a table entry
+  }
+  out.pn = pn;
+  out.dn = dn;
+  if (pn == 0) {
+    // Proven: the length of the proof, the pieces it needs.
+    if (attacker) {
+      const Child* win = nullptr;
+      for (const Child& c : f.children)
+        if (c.pn == 0 && (win == nullptr || c.length < win->length)) win = &c;
+      out.length = win->length + 1;
+      out.result = HandBefore(pos, win->result, win->move);
+    } else {
+      int length = 0;
+      Hand needed;
+      for (const Child& c : f.children) {
+        const Role role = roleOf(c);
+        if (c.futile) {
+          if (c.pn != 0) continue;
+          length = std::max(length, c.length);  // the drop and its capture not counted
+        } else if (role == Role::kItem) {
+          length = std::max(length, c.length + 1);
+        } else {
+          continue;
+        }
+        needed = Max(needed, c.result);
+      }
+      out.length = length;
+      out.result = AndProofHand(pos, out.hand, needed, f.interposable);
+    }
+    table_.StoreProven(out.key, out.result, out.length, out.work);
+  } else if (dn == 0) {
+    if (attacker) {
+      int bound = kNoBound;
+      int loop = kNoLoop;
+      Hand most = Hand::Full();
+      for (const Child& c : f.children) {
+        bound = std::min(bound, c.length);
+        loop = std::min(loop, c.loop);
+        // The piece dropped came from the hand; one taken went to it.
+        Hand before = c.result;
+        if (c.move.IsDrop()) {
+          before.Add(c.move.piece);
+        } else if (shogi::IsPiece(pos.At(c.move.to))) {
+          const int kind = shogi::HandKind(shogi::CodeOf(pos.At(c.move.to)));
+          if (kind != 0) before.Remove(kind);
+        }
+        most = Min(most, before);
+      }
+      for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
+        if (out.hand.Count(k) == 0) most.Set(k, 0);  // a first piece of a kind brings new drops
+      out.length = BoundPlusOne(bound);
+      out.result = most;
+      out.loop = loop;
+    } else {
+      // The refutation: one that holds whatever the path, and the longest.
+      const Child* refute = nullptr;
+      int refuteBound = -1, refuteLoop = kNoLoop;
+      Hand refuteHand;
+      for (const Child& c : f.children) {
+        if (c.futile || c.dn != 0 || roleOf(c) != Role::kItem) continue;
+        int bound = BoundPlusOne(c.length);
+        int loop = c.loop;
+        Hand hand = c.result;
+        if (c.group >= 0) {
+          const Child& futile = f.children[f.futileOf[c.group]];
+          bound = std::min(bound, futile.length);
+          loop = std::min(loop, futile.loop);
+          hand = Min(hand, futile.result);
+        }
+        const bool better = refute == nullptr || (loop == kNoLoop && refuteLoop != kNoLoop) ||
+                            ((loop == kNoLoop) == (refuteLoop == kNoLoop) && bound > refuteBound);
+        if (better) {
+          refute = &c;
+          refuteBound = bound;
+          refuteLoop = loop;
+          refuteHand = hand;
+        }
+      }
+      out.length = refuteBound;
+      out.result = refuteHand;
+      out.loop = refuteLoop;
+    }
+    if (out.loop >= ply) out.loop = kNoLoop;  // a loop back to this node: no help to the attacker from here
+    if (out.loop == kNoLoop) table_.StoreDisproven(out.key, out.result, out.length, out.work);
+  } else {
+    table_.StoreOpen(out.key, out.hand, pn, dn, out.work);
+  }
+}
+
+Outcome Solver::Search(const Position& pos, int limit, int& length) {
+  if (aborted_) return Outcome::kUnknown;
+  Child root;
+  root.key = pos.BoardKey();
+  root.hand = Hand::Of(pos, shogi::kAttacker);
+  const Probe p = table_.Look(root.key, root.hand, limit);
+  if (p.found && p.pn == 0) {
+    length = p.length;
+    return Outcome::kProven;
+  }
+  if (p.found && p.dn == 0) {
+    lastBound_ = p.length;
+    return Outcome::kDisproven;
+  }
+  Mid(pos, 0, limit, kInfinite, kInfinite, root);
+  lastBound_ = root.length;
+  if (root.pn == 0) {
+    length = root.length;
+    return Outcome::kProven;
+  }
+  return root.dn == 0 ? Outcome::kDisproven : Outcome::kUnknown;
+}
+
+}  // namespace ranzo::mate

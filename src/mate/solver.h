@@ -1,0 +1,88 @@
+// The mate solver: proof-number search, depth first (df-pn), on the rules
+// engine, with a transposition table keyed by board and attacker's hand.
+//
+// The rules of length: the attacker checks at every move and mates as fast
+// as possible; the defender resists as long as possible. A drop between a
+// line piece checking from afar and the king is a futile interposition when
+// the position where the checking piece had come to that square instead (the
+// dropped piece still the defender's) is mated within the length left: such
+// a drop and its capture are not counted, so the drop's line counts as long
+// as that position's. Among the defences of one length, the main line takes
+// the one that leaves the attacker no piece in hand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "mate/hand.h"
+#include "mate/table.h"
+#include "shogi/position.h"
+#include "shogi/types.h"
+
+namespace ranzo::mate {
+
+enum class Outcome { kProven, kDisproven, kUnknown };
+
+struct Limits {
+  std::uint64_t nodes = 100'000'000;  // per problem
+  double seconds = 0;                 // per problem; 0: none
+};
+
+// The length beyond which the solver does not look.
+constexpr int kMaxLength = 4001;
+
+class Solver {
+ public:
+  explicit Solver(std::size_t tableBytes);
+  ~Solver();
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+
+  // Whether the attacker (or the defender, when it is to move: its king in
+  // check) is mated within limit plies; on kProven, length is the proof's,
+  // at most limit. kUnknown when the limits are hit first.
+  Outcome Search(const shogi::Position& pos, int limit, int& length);
+
+  // Futile interpositions counted as the rules of length say (true, the
+  // default) or every interposition counted. Clears the table.
+  void CountFutileDrops(bool rule);
+  bool FutileRule() const { return futile_; }
+
+  void SetLimits(const Limits& limits) { limits_ = limits; }
+  // The start of a problem: the limits count from here.
+  void StartProblem();
+  bool LimitHit() const { return aborted_; }
+  // After a disproof: the length within which no mate exists (kNoBound: none at all).
+  int LastBound() const { return lastBound_; }
+  std::uint64_t Nodes() const { return nodes_; }
+
+ private:
+  struct Child;
+  struct Frame;
+  struct PathEntry {
+    std::uint64_t key;
+    Hand hand;
+  };
+
+  void Mid(const shogi::Position& pos, int ply, int limit, std::uint32_t thpn, std::uint32_t thdn,
+           Child& out);
+  bool Expand(const shogi::Position& pos, int limit, Child& out, Frame& f);
+  void Settle(Child& c, int childLimit, const shogi::Position& child);
+  static Hand AndProofHand(const shogi::Position& pos, Hand hand, Hand needed, bool interposable);
+  int OnPath(std::uint64_t key, Hand hand) const;
+  bool Abort();
+
+  Table table_;
+  Limits limits_;
+  bool futile_ = true;
+  bool aborted_ = false;
+  int lastBound_ = 0;
+  std::uint64_t nodes_ = 0, nodeLimit_ = 0;
+  double deadline_ = 0;
+  std::vector<PathEntry> path_;
+  std::vector<std::uint16_t> pathBoards_;  // a count of path entries by key bits
+  std::vector<Frame> frames_;
+};
+
+}  // namespace ranzo::mate

@@ -1,0 +1,227 @@
+#include "mate/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mate/brute.h"
+#include "mate/line.h"
+#include "shogi/movegen.h"
+#include "shogi/usi.h"
+
+namespace ranzo::mate {
+namespace {
+
+using shogi::Position;
+
+constexpr int kSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
+
+void GiveTheRestToTheDefender(Position& pos) {
+  int used[8] = {};
+  for (int file = 1; file <= 9; ++file)
+    for (int rank = 1; rank <= 9; ++rank) {
+      const shogi::Cell c = pos.At(shogi::MakeSquare(file, rank));
+      if (shogi::IsPiece(c)) ++used[shogi::HandKind(shogi::CodeOf(c))];
+    }
+  for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
+    pos.SetHand(shogi::kDefender, k, std::max(0, kSet[k] - used[k] - pos.HandCount(shogi::kAttacker, k)));
+}
+
+Position Problem(const std::string& sfen) {
+  Position pos;
+  EXPECT_EQ(shogi::ReadSfen(sfen, pos), "") << sfen;
+  GiveTheRestToTheDefender(pos);
+  return pos;
+}
+
+// The line plays out: every attacker's move legal and a check, every
+// defender's move legal, and the last position a mate (or, with the futile
+// rule, a check whose every answer is a drop: a mate once they are not
+// counted).
+void ExpectLineMates(const Position& start, const std::vector<shogi::Move>& line, const std::string& what) {
+  Position pos = start;
+  for (const shogi::Move& m : line) {
+    shogi::MoveList legal;
+    shogi::GenerateMoves(pos, legal);
+    ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << what << ": " << shogi::UsiMove(m);
+    const bool attacker = pos.ToMove() == shogi::kAttacker;
+    pos.Play(m);
+    if (attacker) {
+      ASSERT_TRUE(pos.InCheck(shogi::kDefender)) << what << ": " << shogi::UsiMove(m);
+    }
+  }
+  ASSERT_EQ(pos.ToMove(), shogi::kDefender) << what;
+  ASSERT_TRUE(pos.InCheck(shogi::kDefender)) << what;
+  shogi::MoveList replies;
+  shogi::GenerateMoves(pos, replies);
+  for (const shogi::Move& r : replies)
+    EXPECT_TRUE(r.IsDrop()) << what << ": escapes by " << shogi::UsiMove(r);
+}
+
+struct Known {
+  const char* name;
+  int length;  // -1: no mate
+  const char* sfen;
+};
+
+// Lengths known from the problems' sources (the classics) or worked out by
+// hand (the comment says how); the brute-force search agrees where it
+// reaches.
+const Known kKnown[] = {
+    {"頭金", 1, "4k4/9/4P4/9/9/9/9/9/9 b G 1"},
+    {"古典3手詰", 3, "3sks3/9/4S4/9/9/B8/9/9/9 b S 1"},
+    {"将棋図巧 第5番", 21, "n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1"},
+    // A lone rook cannot mate a bare king.
+    {"裸玉", -1, "4k4/9/9/9/9/9/9/9/9 b R 1"},
+    // No piece to check with.
+    {"no check at all", -1, "8k/9/9/9/9/9/9/9/9 b - 1"},
+};
+
+TEST(Solver, FindsTheKnownLengths) {
+  Solver solver(16 << 20);
+  for (const Known& k : kKnown) {
+    const Position pos = Problem(k.sfen);
+    const Solution s = Solve(solver, pos);
+    if (k.length < 0) {
+      EXPECT_EQ(s.outcome, Outcome::kDisproven) << k.name;
+      continue;
+    }
+    ASSERT_EQ(s.outcome, Outcome::kProven) << k.name;
+    EXPECT_TRUE(s.exact) << k.name;
+    EXPECT_EQ(s.length, k.length) << k.name;
+    EXPECT_EQ(static_cast<int>(s.line.size()), k.length) << k.name;
+    ExpectLineMates(pos, s.line, k.name);
+    if (k.length <= 3) {
+      EXPECT_EQ(test::BruteMate(pos, 5, true), k.length) << k.name;
+    }
+  }
+}
+
+// Problems where a drop between a checker from afar and the king is futile:
+// with the rule the drop and its capture are not counted, without it they
+// are. Found among random problems; both lengths searched again by brute
+// force here.
+struct Futile {
+  const char* sfen;  // the defender's hand as given, not the rest
+  int rule, plain;
+};
+
+const Futile kFutile[] = {
+    {"9/6k2/3R5/9/8l/9/9/9/9 b RBb 1", 5, 7},     {"9/7k1/6R2/5B3/9/9/9/9/9 b Rgl 1", 3, 5},
+    {"6b2/5S2k/9/7L1/6+B2/9/9/9/9 b Gn 1", 3, 5}, {"9/5RR2/6+S1k/9/5s3/9/9/9/9 b Sb 1", 5, 7},
+    {"3kg4/4s4/R8/2L6/9/9/9/9/9 b NPl 1", 5, 7},
+};
+
+TEST(Solver, CountsFutileDropsByTheRule) {
+  for (const Futile& f : kFutile) {
+    Position pos;
+    ASSERT_EQ(shogi::ReadSfen(f.sfen, pos), "");
+    for (const bool rule : {true, false}) {
+      Solver solver(16 << 20);
+      solver.CountFutileDrops(rule);
+      const int want = rule ? f.rule : f.plain;
+      EXPECT_EQ(test::BruteMate(pos, want, rule), want) << f.sfen;
+      const Solution s = Solve(solver, pos);
+      EXPECT_EQ(s.length, want) << f.sfen << (rule ? " (rule)" : " (plain)");
+      if (!rule) {
+        EXPECT_EQ(static_cast<int>(s.line.size()), want) << f.sfen;
+        ExpectLineMates(pos, s.line, f.sfen);
+      }
+    }
+  }
+}
+
+// A defender's king near the edge, attacker's pieces around it, a few of the
+// defender's, one to three pieces in the attacker's hand: the kind of
+// position short problems have.
+Position RandomProblem(std::mt19937& rng) {
+  int left[8];
+  std::copy(std::begin(kSet), std::end(kSet), left);
+  Position pos;
+  const int kingFile = static_cast<int>(rng() % 9) + 1, kingRank = static_cast<int>(rng() % 3) + 1;
+  pos.Put(shogi::MakeSquare(kingFile, kingRank), shogi::MakeCell(shogi::kDefender, shogi::kKing));
+  const auto near = [&] {
+    for (;;) {
+      const int file = kingFile + static_cast<int>(rng() % 7) - 3,
+                rank = kingRank + static_cast<int>(rng() % 5) - 1;
+      if (file < 1 || file > 9 || rank < 1 || rank > 9) continue;
+      const shogi::Square s = shogi::MakeSquare(file, rank);
+      if (pos.At(s) == shogi::kEmpty) return s;
+    }
+  };
+  const auto kind = [&] {
+    for (;;) {
+      const int k = static_cast<int>(rng() % 7) + 1;
+      if (left[k] > 0) return --left[k], k;
+    }
+  };
+  const int pieces = static_cast<int>(rng() % 5) + 1;
+  for (int i = 0; i < pieces; ++i) {
+    const int k = kind();
+    const shogi::Side side = rng() % 3 == 0 ? shogi::kDefender : shogi::kAttacker;
+    const bool promote = shogi::CanPromote(k) && rng() % 3 == 0;
+    const shogi::Square s = near();
+    const int far = shogi::FarRank(side, shogi::RankOf(s));
+    if (!promote &&
+        (((k == shogi::kPawn || k == shogi::kLance) && far == 1) || (k == shogi::kKnight && far <= 2)))
+      continue;
+    pos.Put(s, shogi::MakeCell(side, k + (promote ? shogi::kPromoted : 0)));
+  }
+  for (int i = static_cast<int>(rng() % 3) + 1; i > 0; --i) {
+    const int k = kind();
+    pos.SetHand(shogi::kAttacker, k, pos.HandCount(shogi::kAttacker, k) + 1);
+  }
+  // The defender holds the rest in a quarter of them; in the others a few
+  // pieces, so that the brute force can walk the interpositions, and the
+  // hands the defender lacks are tried.
+  if (rng() % 4 == 0) {
+    GiveTheRestToTheDefender(pos);
+  } else {
+    for (int i = static_cast<int>(rng() % 3); i > 0; --i) {
+      const int k = kind();
+      pos.SetHand(shogi::kDefender, k, pos.HandCount(shogi::kDefender, k) + 1);
+    }
+  }
+  return pos;
+}
+
+// The solver's lengths against the brute-force search, with and without
+// the futile-drop rule: every random problem the solver finds no mate in
+// within 5 plies is searched by brute force to 3, every mate it finds up to
+// 5 plies (a number of each length) is searched to the solver's length, so
+// that a shorter mate or none would show.
+TEST(Solver, AgreesWithBruteForceOnRandomProblems) {
+  constexpr int kWanted[8] = {0, 30, 0, 20, 0, 6, 0, 0};
+  for (const bool rule : {true, false}) {
+    std::mt19937 rng(rule ? 11 : 12);
+    Solver solver(16 << 20);
+    solver.CountFutileDrops(rule);
+    int mates[8] = {}, none = 0;
+    for (int tried = 0; tried < 3000; ++tried) {
+      const Position pos = RandomProblem(rng);
+      if (pos.InCheck(shogi::kDefender)) continue;
+      const std::string what = shogi::WriteSfen(pos) + (rule ? " (futile rule)" : " (every drop counted)");
+      solver.StartProblem();
+      const int length = MateWithin(solver, pos, 5) == Outcome::kProven ? ExactLength(solver, pos, 5) : -1;
+      if (length < 0) {
+        if (none++ >= 100) continue;
+        EXPECT_EQ(MateWithin(solver, pos, 3), Outcome::kDisproven) << what;
+        EXPECT_EQ(test::BruteMate(pos, 3, rule), test::kNoMateWithin) << what;
+        continue;
+      }
+      if (mates[length] >= kWanted[length]) continue;  // enough of this length
+      ++mates[length];
+      ASSERT_EQ(test::BruteMate(pos, length, rule), length) << what;
+      const Solution s = Solve(solver, pos);
+      ASSERT_EQ(s.length, length) << what;
+      ExpectLineMates(pos, s.line, what);
+    }
+    for (int l = 1; l <= 5; l += 2) EXPECT_EQ(mates[l], kWanted[l]) << "mates in " << l << " found";
+  }
+}
+
+}  // namespace
+}  // namespace ranzo::mate
