@@ -280,8 +280,24 @@
     for (const a of document.querySelectorAll('article.t')) a.classList.remove('t');
     article.classList.add('t');
     current = article;
-    article.scrollIntoView();
     draw(article);
+    settle(article);
+  }
+
+  // Scrolls to the article until it stays put: the problems above it are laid
+  // out only as they come near the screen, and their real height then
+  // replaces the estimate.
+  function settle(article) {
+    let top = NaN;
+    let still = 0;
+    const again = () => {
+      article.scrollIntoView();
+      const now = article.getBoundingClientRect().top;
+      still = now === top ? still + 1 : 0;
+      top = now;
+      if (still < 3) requestAnimationFrame(again);
+    };
+    again();
   }
   addEventListener('hashchange', follow);
   follow();
