@@ -346,7 +346,7 @@ TEST(EndToEnd, HtmlChangesNothingElse) {
     files.erase("tsume.html");
     EXPECT_EQ(files, ReadTree(plain.path()));
     // The page's line comes last, before the check's summary.
-    const std::string line = AsConsole("tsume.html" + std::string(sjis::kWritten));
+    const std::string line = AsConsole(std::string("tsume.html").append(sjis::kWritten));
     std::string expected = a.console;
     expected.insert(check ? expected.rfind(AsConsole(std::string(sjis::kCheckSummary))) : expected.size(),
                     line);
@@ -364,7 +364,8 @@ TEST(EndToEnd, HtmlChangesNothingElse) {
   fs::create_directory(d.path() / "tsume.html");
   const RunResult r = RunIn(d.path(), {"--html", "tsume"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.console.find(AsConsole("tsume.html" + std::string(sjis::kCannotWrite))), std::string::npos);
+  EXPECT_NE(r.console.find(AsConsole(std::string("tsume.html").append(sjis::kCannotWrite))),
+            std::string::npos);
 }
 
 // The check judges the file as written, read as KI2: the made-up problems of

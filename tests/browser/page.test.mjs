@@ -302,7 +302,7 @@ describe('the sample page', () => {
     // Its own link, as a reader copies it.
     const href = await page.$eval('#p0003 h2 a', (a) => a.getAttribute('href'));
     assert.equal(href, '#0003');
-    await page.click('#p0003 h2 a');
+    await page.$eval('#p0003 h2 a', (a) => a.click());  // not page.click: the sticky header may lie over it
     await page.waitForFunction(() => document.getElementById('p0003').classList.contains('t'));
     assert.ok(await inView('p0003'), 'problem 3 in view after its link');
     await page.close();

@@ -65,14 +65,14 @@ TEST(Page, EscapesTextsAndReplacesControlCharacters) {
 
 TEST(Page, FieldsAreConvertedAndEscapedAndNeverOpenAnElement) {
   Problem problem = test::ProblemFromSfen(kStart);
-  Copy(problem.title, sizeof problem.title, "<&\"" + Sjis("金"));
+  Copy(problem.title, sizeof problem.title, std::string("<&\"").append(Sjis("金")));
   Copy(problem.author, sizeof problem.author, "<script>");
   Copy(problem.source, sizeof problem.source, Sjis("　作品集 ") + "\x81");  // padding, a cut character
   problem.moveCount = 3;
   OnePage p;
   p.Begin(problem);
   p.Line("24飛同玉23金まで3手詰");
-  p.page.AddVerdict("検査", "<" + Sjis("正しい手順です"), true);
+  p.page.AddVerdict("検査", std::string("<").append(Sjis("正しい手順です")), true);
   p.End();
   EXPECT_TRUE(p.Has("<span class=\"t\">&lt;&amp;&quot;金</span>")) << p.article;
   EXPECT_TRUE(p.Has("<span class=\"a\">&lt;script&gt;</span>")) << p.article;
