@@ -26,12 +26,13 @@ class Page {
   void BeginProblem(const Problem& problem, int number, bool withSolutions);
   // One solution line's source text, just read by replay.
   void AddLine(std::string_view moveText, const Replay& replay);
-  // A verdict about the problem, as the console gives it (Shift_JIS, no
-  // line end): the check's, or one a solver adds. sound marks it good.
+  // A verdict about the problem: label in UTF-8 ("検査"), text as the console
+  // gives it (Shift_JIS, no line end). The check's, or one a solver adds;
+  // sound marks it good.
   void AddVerdict(std::string_view label, std::string_view text, bool sound);
   void EndProblem();
 
-  // The whole page; nothing may be added after it.
+  // The whole page, once; nothing may be added after it.
   const std::string& Finish();
 
  private:
