@@ -37,6 +37,8 @@ class SolutionChecker {
   void PrintSummary(Console& console) const;
   // Some problem was not sound, or its file names another move than its source.
   bool FoundFaults() const;
+  // The last problem ended sound, its file naming its source's moves.
+  bool LastSound() const { return fault_ == kSound && ki2Move_ == 0; }
 
  private:
   void Fail(Fault fault, std::string_view text);

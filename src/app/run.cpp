@@ -11,6 +11,7 @@
 #include "app/pipeline.h"
 #include "app/solution_lines.h"
 #include "common/sjis.h"
+#include "html/page.h"
 #include "output/writer.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
@@ -103,10 +104,15 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   }
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
   const std::string_view extension = withSolutions ? ".KI2" : ".BOD";
-  const bool any = options.check || options.exact || options.standard;
+  const bool any = options.check || options.exact || options.standard || options.html;
   SolutionLines lines(options);
   if (any) run.solutions.SetHandler(&lines);
   SolutionChecker* checker = lines.Checker();
+  std::unique_ptr<html::Page> page;
+  if (options.html) {
+    page = std::make_unique<html::Page>(baseName);
+    lines.SetPage(page.get(), withSolutions);
+  }
 
   int status = 0;
   bool unwritten = false;  // a problem file could not be written
@@ -148,7 +154,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     run.text.clear();
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
     AppendFileText(p->bytes, run.text);
-    if (checker) checker->EndProblem(p->after);
+    lines.EndProblem(p->after);
     pipeline.Publish();
   }
   pipeline.Close();
@@ -160,6 +166,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   }
   std::fclose(database);
   if (run.solutions.ReadFailed()) status = -1;
+  if (page && WriteProblemFile(baseName + ".html", page->Finish(), console) != 0) unwritten = true;
   if (checker) checker->PrintSummary(console);
   run.solutions.CloseSolutionFile();
   // A script can tell a run that left problems unwritten, or a check that
@@ -181,6 +188,8 @@ int RunMain(int argc, const char* const* argv, Console& console) {
       options.exact = true;
     } else if (option == "--standard") {
       options.standard = true;
+    } else if (option == "--html") {
+      options.html = true;
     } else if (option == "--help") {
       console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
       return 0;

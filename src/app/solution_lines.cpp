@@ -1,10 +1,13 @@
 #include "app/solution_lines.h"
 
+#include "common/chars.h"
+#include "common/sjis.h"
+
 namespace ranzo {
 
 SolutionLines::SolutionLines(const Options& options)
     : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
-      replaying_(options.check || options.exact) {
+      replaying_(options.check || options.exact || options.html) {
   if (options.exact || options.standard)
     rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
   if (options.check) checker_ = std::make_unique<SolutionChecker>();
@@ -14,11 +17,31 @@ void SolutionLines::BeginProblem(const Problem& problem, int number) {
   if (replaying_) replay_.Begin(problem);
   if (rewriter_) rewriter_->BeginProblem(number);
   if (checker_) checker_->BeginProblem(problem, number);
+  if (page_) page_->BeginProblem(problem, number, withSolutions_);
+}
+
+void SolutionLines::EndProblem(Console& console) {
+  if (checker_ && !page_) checker_->EndProblem(console);
+  if (!page_) return;
+  if (checker_) {
+    verdict_.text.clear();
+    checker_->EndProblem(verdict_);
+    console.Put(verdict_.text);
+    // "検査 0001：正しい手順です（3手詰）\n": the page takes what follows the number.
+    std::string_view text = verdict_.text;
+    if (StartsWith(text, sjis::kCheckPrefix)) text.remove_prefix(sjis::kCheckPrefix.size());
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9') text.remove_prefix(1);
+    if (StartsWith(text, sjis::kCheckColon)) text.remove_prefix(sjis::kCheckColon.size());
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    if (!verdict_.text.empty()) page_->AddVerdict("検査", text, checker_->LastSound());
+  }
+  page_->EndProblem();
 }
 
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,
                                                Console& console) {
   if (replaying_) replay_.PlayLine(moveText);
+  if (page_) page_->AddLine(moveText, replay_);
   const std::string_view written = rewriter_ ? rewriter_->Rewrite(replay_, translated, console) : translated;
   if (checker_) checker_->OnFileLine(written, replay_);
   return written;

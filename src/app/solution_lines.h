@@ -8,6 +8,7 @@
 #include "app/check.h"
 #include "app/options.h"
 #include "app/rewrite.h"
+#include "html/page.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
 #include "solution/replay.h"
@@ -18,7 +19,12 @@ class SolutionLines final : public SolutionLineHandler {
  public:
   explicit SolutionLines(const Options& options);
 
+  // With --html: every problem goes on page too.
+  void SetPage(html::Page* page, bool withSolutions) { page_ = page, withSolutions_ = withSolutions; }
+
   void BeginProblem(const Problem& problem, int number);
+  // The check's line, when the problem had solution lines; the page's entry.
+  void EndProblem(Console& console);
 
   // Replays the line, rewrites it, checks what is written; returns that.
   std::string_view OnSolutionLine(std::string_view moveText, std::string_view translated,
@@ -31,6 +37,9 @@ class SolutionLines final : public SolutionLineHandler {
   bool replaying_;
   std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
   std::unique_ptr<SolutionChecker> checker_;    // only with --check
+  html::Page* page_ = nullptr;
+  bool withSolutions_ = false;
+  StringConsole verdict_;
 };
 
 }  // namespace ranzo

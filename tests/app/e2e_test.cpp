@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 
+#include "common/sjis.h"
 #include "support/problems.h"
 
 namespace ranzo::test {
@@ -324,6 +326,46 @@ TEST(EndToEnd, CheckChangesNothingElse) {
   EXPECT_EQ(withoutCheck, a.console);
   EXPECT_NE(b.console.find(AsConsole(Sjis("検査 0001：正しい手順です（1手詰）\n"))), std::string::npos);
   EXPECT_NE(b.console.find(AsConsole(Sjis("検査 0003：1手で終わり、詰んでいません\n"))), std::string::npos);
+}
+
+// --html adds <prefix>.html and its console line, and changes nothing else;
+// a page that cannot be written is reported like a problem file.
+TEST(EndToEnd, HtmlChangesNothingElse) {
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check);
+    TempDir plain, paged;
+    for (const fs::path& d : {plain.path(), paged.path()}) SampleWith(d, {});
+    std::vector<std::string> args = {"tsume"};
+    if (check) args.insert(args.begin(), "--check");
+    const RunResult a = RunIn(plain.path(), args);
+    args.insert(args.begin(), "--html");
+    const RunResult b = RunIn(paged.path(), args);
+    EXPECT_EQ(b.status, a.status);
+    std::map<std::string, std::string> files = ReadTree(paged.path());
+    const std::string page = files["tsume.html"];
+    files.erase("tsume.html");
+    EXPECT_EQ(files, ReadTree(plain.path()));
+    // The page's line comes last, before the check's summary.
+    const std::string line = AsConsole(std::string("tsume.html").append(sjis::kWritten));
+    std::string expected = a.console;
+    expected.insert(check ? expected.rfind(AsConsole(std::string(sjis::kCheckSummary))) : expected.size(),
+                    line);
+    EXPECT_EQ(b.console, expected);
+    for (int n = 1; n <= 20; ++n) {
+      char id[32];
+      std::snprintf(id, sizeof id, "<article id=\"p%04d\" data-sfen=\"", n);
+      EXPECT_NE(page.find(id), std::string::npos) << id;
+    }
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_EQ(page.find("<p class=\"v ok\">検査：正しい手順です（3手詰）</p>") != std::string::npos, check);
+  }
+  TempDir d;
+  SampleWith(d.path(), {});
+  fs::create_directory(d.path() / "tsume.html");
+  const RunResult r = RunIn(d.path(), {"--html", "tsume"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.console.find(AsConsole(std::string("tsume.html").append(sjis::kCannotWrite))),
+            std::string::npos);
 }
 
 // The check judges the file as written, read as KI2: the made-up problems of

@@ -1,0 +1,384 @@
+// The page of --html in headless Chromium (puppeteer-core):
+//
+//   RANZO32=build/release/ranzo32 node --test tests/browser/page.test.mjs
+//
+// CHROMIUM names the browser (default: chromium on the PATH); PYTHON the
+// Python 3 interpreter that builds the sample database; ARTIFACTS the folder
+// of the screenshot (default build/artifacts). Positions and moves are
+// checked against tsshogi, which reads data-sfen and the problem files on
+// its own.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { Color, Move, PieceType, Position, Square, handPieceTypes, importKI2 } from 'tsshogi';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../..');
+const ranzo32 = process.env.RANZO32;
+const python = process.env.PYTHON || 'python3';
+const artifacts = process.env.ARTIFACTS || join(root, 'build/artifacts');
+const LARGE = 10000;
+
+const KANJI = {
+  歩: PieceType.PAWN, 香: PieceType.LANCE, 桂: PieceType.KNIGHT, 銀: PieceType.SILVER, 金: PieceType.GOLD,
+  角: PieceType.BISHOP, 飛: PieceType.ROOK, 玉: PieceType.KING, と: PieceType.PROM_PAWN, 杏: PieceType.PROM_LANCE,
+  圭: PieceType.PROM_KNIGHT, 全: PieceType.PROM_SILVER, 馬: PieceType.HORSE, 龍: PieceType.DRAGON,
+};
+const NUMERALS = ['', '一', '二', '三', '四', '五', '六', '七', '八', '九', '十'];
+
+// 三 → 3, 十八 → 18, nothing → 1.
+function numeral(text) {
+  if (text === '') return 1;
+  if (/^[0-9]+$/.test(text)) return Number(text);
+  if (text.startsWith('十')) return 10 + (text.length > 1 ? NUMERALS.indexOf(text.slice(1)) : 0);
+  return NUMERALS.indexOf(text);
+}
+
+function convert(dir, name, options) {
+  execFileSync(resolve(ranzo32), [...options, name], { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+// The sample's records and solution lines again and again, renumbered.
+function replicate(source, target, problems) {
+  const dia = readFileSync(`${source}.dia`);
+  const lines = readFileSync(`${source}.tjn`, 'latin1').split('\n').filter((l) => l.trim());
+  const count = dia.length / 330;
+  const records = [];
+  const solutions = [];
+  for (let r = 0; r < problems / count; r += 1) {
+    records.push(dia);
+    for (const line of lines) {
+      const space = line.indexOf(' ');
+      solutions.push(`${Number(line.slice(0, space)) + r * count}${line.slice(space)}\n`);
+    }
+  }
+  writeFileSync(`${target}.dia`, Buffer.concat(records));
+  writeFileSync(`${target}.tjn`, Buffer.from(solutions.join(''), 'latin1'));
+}
+
+// The sample's problems as examples/sample.txt gives them: title, author, 手数.
+function sampleProblems() {
+  const problems = [];
+  let current = null;
+  for (const line of readFileSync(join(root, 'examples/sample.txt'), 'utf8').split('\n')) {
+    if (line === 'problem') problems.push((current = { title: '', author: '', moves: 0 }));
+    const m = /^(title|author|moves): (.*)$/.exec(line);
+    if (m && current) current[m[1]] = m[1] === 'moves' ? Number(m[2]) : m[2];
+  }
+  return problems;
+}
+
+// What the diagram of an article shows, read from its drawing: every piece
+// by the square its glyph lies on (rotated: the defender's), and both hands.
+function readDiagram(id) {
+  const svg = document.getElementById(id).querySelector('.d svg');
+  if (!svg) return null;
+  const grid = svg.querySelector('rect.g').getBoundingClientRect();
+  const cell = grid.width / 9;
+  const at = (box) => {
+    const file = 9 - Math.floor((box.x + box.width / 2 - grid.x) / cell);
+    const rank = 1 + Math.floor((box.y + box.height / 2 - grid.y) / cell);
+    return [file, rank];
+  };
+  const pieces = [];
+  for (const t of svg.querySelectorAll('text:not(.n):not(.h)')) {
+    const [file, rank] = at(t.getBoundingClientRect());
+    pieces.push({ file, rank, name: t.textContent, rotated: /rotate\(180/.test(t.getAttribute('transform') || '') });
+  }
+  const hands = [...svg.querySelectorAll('text.h')].map((t) => t.textContent);
+  const marked = svg.querySelector('rect.l');
+  return { pieces, hands, last: marked ? at(marked.getBoundingClientRect()) : null };
+}
+
+// The differences between a diagram and a tsshogi position, square by square
+// and piece by piece in hand.
+function differences(diagram, position) {
+  const found = [];
+  const shown = new Map();
+  for (const p of diagram.pieces) {
+    const key = `${p.file}${p.rank}`;
+    if (shown.has(key)) found.push(`two pieces drawn on ${key}`);
+    shown.set(key, p);
+  }
+  for (let file = 1; file <= 9; file += 1) {
+    for (let rank = 1; rank <= 9; rank += 1) {
+      const piece = position.board.at(new Square(file, rank));
+      const drawn = shown.get(`${file}${rank}`);
+      const want = piece ? `${piece.color === Color.WHITE ? 'v' : ''}${piece.type}` : 'empty';
+      const got = drawn ? `${drawn.rotated ? 'v' : ''}${KANJI[drawn.name] || drawn.name}` : 'empty';
+      if (want !== got) found.push(`${file}${rank}: ${got}, expected ${want}`);
+    }
+  }
+  for (const [mark, color] of [['△', Color.WHITE], ['▲', Color.BLACK]]) {
+    const text = diagram.hands.find((h) => h.startsWith(mark));
+    if (!text) {
+      found.push(`no hand of ${mark}`);
+      continue;
+    }
+    const counts = {};
+    for (const item of text.replace(/^.持駒\s*/, '').split(/\s+/)) {
+      if (item && item !== 'なし') counts[KANJI[item[0]]] = numeral(item.slice(1));
+    }
+    for (const type of handPieceTypes) {
+      const want = position.hand(color).count(type);
+      if ((counts[type] || 0) !== want) found.push(`${mark} hand ${type}: ${counts[type] || 0}, expected ${want}`);
+    }
+  }
+  return found;
+}
+
+function positionOf(sfen) {
+  const position = Position.newBySFEN(sfen);
+  assert.ok(position, `tsshogi reads the SFEN ${sfen}`);
+  return position;
+}
+
+let work;
+let browser;
+let sample;  // the sample converted with --html --check --exact
+before(async () => {
+  assert.ok(ranzo32, 'RANZO32 names the built converter');
+  work = mkdtempSync(join(tmpdir(), 'ranzo-browser-'));
+  sample = join(work, 'sample');
+  mkdirSync(sample);
+  execFileSync(python, [join(root, 'tools/make_dia.py'), join(root, 'examples/sample.txt'), join(sample, 'tsume')],
+    { stdio: 'ignore' });
+  convert(sample, 'tsume', ['--html', '--check', '--exact']);
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || 'chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--allow-file-access-from-files'],
+  });
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+// A page of the browser with every console error and uncaught exception kept.
+async function open(url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1200, height: 900 });
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, errors };
+}
+
+const sampleUrl = () => pathToFileURL(join(sample, 'tsume.html')).href;
+
+// Scrolls the article into view and waits for its diagram.
+async function diagramOf(page, id) {
+  await page.evaluate((i) => document.getElementById(i).scrollIntoView(), id);
+  await page.waitForSelector(`#${id} .d svg`);
+  return page.evaluate(readDiagram, id);
+}
+
+describe('the sample page', () => {
+  const problems = sampleProblems();
+
+  test('loads without a console error, one article per problem, nothing fetched', async () => {
+    const { page, errors } = await open(sampleUrl());
+    const ids = await page.$$eval('main article', (as) => as.map((a) => a.id));
+    assert.deepEqual(ids, problems.map((_, i) => `p${String(i + 1).padStart(4, '0')}`));
+    const external = await page.$$eval('[src], link[href]', (es) => es.map((e) => e.outerHTML));
+    assert.deepEqual(external, []);
+    assert.equal(await page.$eval('#count', (o) => o.textContent), `${problems.length}題`);
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('every data-sfen is the position tsshogi reads from the problem file, and every board shows it', async () => {
+    const { page, errors } = await open(sampleUrl());
+    const articles = await page.$$eval('main article', (as) => as.map((a) => ({ id: a.id, sfen: a.dataset.sfen })));
+    for (const { id, sfen } of articles) {
+      const file = readFileSync(join(sample, `tsume${id.slice(1)}.KI2`));
+      const record = importKI2(new TextDecoder('shift_jis').decode(file));
+      assert.ok(!(record instanceof Error), `${id}: tsshogi reads its file`);
+      assert.equal(positionOf(sfen).sfen, record.initialPosition.sfen, `${id}: data-sfen`);
+      const diagram = await diagramOf(page, id);
+      assert.deepEqual(differences(diagram, positionOf(sfen)), [], `${id}: the diagram`);
+      assert.equal(diagram.last, null, `${id}: no move marked before the first`);
+      const label = await page.$eval(`#${id} .d`, (d) => d.getAttribute('aria-label'));
+      assert.match(label, /^玉方 .*持駒 .*攻方 .*持駒/, `${id}: the diagram's text alternative`);
+    }
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('stepping through each solution reaches the final position of its moves', async () => {
+    const { page, errors } = await open(sampleUrl());
+    const articles = await page.$$eval('main article', (as) =>
+      as.map((a) => ({ id: a.id, sfen: a.dataset.sfen, moves: a.dataset.moves })));
+    for (const { id, sfen, moves } of articles) {
+      // The page's moves are those tsshogi reads from the file --exact wrote.
+      const file = readFileSync(join(sample, `tsume${id.slice(1)}.KI2`));
+      const record = importKI2(new TextDecoder('shift_jis').decode(file));
+      const read = record.moves.slice(1).filter((n) => n.move instanceof Move).map((n) => n.move.usi);
+      assert.deepEqual(moves.split(' '), read, `${id}: data-moves`);
+      const positions = [positionOf(sfen)];
+      for (const usi of read) {
+        const position = positions.at(-1).clone();
+        const move = position.createMoveByUSI(usi);
+        assert.ok(move && position.doMove(move), `${id}: ${usi} is legal for tsshogi`);
+        positions.push(position);
+      }
+
+      await diagramOf(page, id);
+      await page.click(`#${id} summary`);
+      await page.waitForSelector(`#${id} .ctl button[aria-label="一手進む"]`);
+      for (let step = 1; step <= read.length; step += 1) {
+        await page.click(`#${id} .ctl button[aria-label="一手進む"]`);
+        const diagram = await page.evaluate(readDiagram, id);
+        assert.deepEqual(differences(diagram, positions[step]), [], `${id}: after move ${step}`);
+        const to = read[step - 1].slice(2, 4);
+        assert.deepEqual(diagram.last, [Number(to[0]), to.charCodeAt(1) - 96], `${id}: move ${step} marked`);
+        const current = await page.$eval(`#${id} .m li[aria-current="step"]`, (li) =>
+          [...li.parentNode.children].indexOf(li) + 1);
+        assert.equal(current, step, `${id}: move ${step} is the current one of the list`);
+      }
+      // One more step stays at the end; the arrow keys step back.
+      await page.click(`#${id} .ctl button[aria-label="一手進む"]`);
+      assert.deepEqual(differences(await page.evaluate(readDiagram, id), positions.at(-1)), [], `${id}: past the end`);
+      await page.keyboard.press('ArrowLeft');
+      assert.deepEqual(differences(await page.evaluate(readDiagram, id), positions.at(-2)), [], `${id}: ← steps back`);
+      await page.keyboard.press('Home');
+      assert.deepEqual(differences(await page.evaluate(readDiagram, id), positions[0]), [], `${id}: Home`);
+      await page.keyboard.press('End');
+      assert.deepEqual(differences(await page.evaluate(readDiagram, id), positions.at(-1)), [], `${id}: End`);
+    }
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('the filter shows exactly the problems whose number, title or author hold every word, of the length chosen', async () => {
+    const { page, errors } = await open(sampleUrl());
+    const number = (i) => String(i + 1).padStart(4, '0');
+    const cases = [
+      ['頭金', ''], ['佐藤', ''], ['0012', ''], ['001', ''], ['', '3'], ['作品', '5'], ['詰 金', ''],
+      ['見つからない', ''], ['', ''],
+    ];
+    for (const [query, length] of cases) {
+      await page.$eval('#q', (q, v) => { q.value = v; q.dispatchEvent(new Event('input')); }, query);
+      await page.select('#len', length);
+      const shown = await page.$$eval('main article', (as) => as.filter((a) => !a.hidden && a.offsetParent !== null)
+        .map((a) => a.id));
+      const words = query.split(' ').filter(Boolean);
+      const expected = problems
+        .map((p, i) => ({ ...p, id: `p${number(i)}`, text: `${number(i)} ${p.title} ${p.author}` }))
+        .filter((p) => words.every((w) => p.text.includes(w)) && (length === '' || p.moves === Number(length)))
+        .map((p) => p.id);
+      assert.deepEqual(shown, expected, `query "${query}", 手数 "${length}"`);
+      assert.equal(await page.$eval('#count', (o) => o.textContent),
+        query || length ? `${expected.length} / ${problems.length}題` : `${problems.length} / ${problems.length}題`);
+    }
+    assert.ok(problems.filter((p) => p.moves === 3).length > 1, 'the sample has several 3-move problems');
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('#0012 shows problem 12; a link to a problem the filter hides clears the filter', async () => {
+    const { page, errors } = await open(`${sampleUrl()}#0012`);
+    const inView = (id) => page.$eval(`#${id}`, (a) => {
+      const r = a.getBoundingClientRect();
+      return !a.hidden && r.top >= 0 && r.top < innerHeight && a.classList.contains('t');
+    });
+    assert.ok(await inView('p0012'), 'problem 12 in view and marked');
+    await page.waitForSelector('#p0012 .d svg');
+    await page.$eval('#q', (q) => { q.value = '頭金'; q.dispatchEvent(new Event('input')); });
+    assert.ok(await page.$eval('#p0016', (a) => a.hidden), 'the filter hides problem 16');
+    await page.evaluate(() => { location.hash = '#0016'; });
+    await page.waitForFunction(() => !document.getElementById('p0016').hidden);
+    assert.ok(await inView('p0016'), 'problem 16 in view and marked');
+    assert.equal(await page.$eval('#q', (q) => q.value), '');
+    // Its own link, as a reader copies it.
+    const href = await page.$eval('#p0003 h2 a', (a) => a.getAttribute('href'));
+    assert.equal(href, '#0003');
+    await page.$eval('#p0003 h2 a', (a) => a.click());  // not page.click: the sticky header may lie over it
+    await page.waitForFunction(() => document.getElementById('p0003').classList.contains('t'));
+    assert.ok(await inView('p0003'), 'problem 3 in view after its link');
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('print shows every diagram and no control', async () => {
+    const { page, errors } = await open(sampleUrl());
+    await page.click('#p0001 summary');
+    await page.emulateMediaType('print');
+    await page.evaluate(() => dispatchEvent(new Event('beforeprint')));
+    const drawn = await page.$$eval('main article .d svg', (s) => s.length);
+    assert.equal(drawn, problems.length);
+    const visible = await page.$$eval('header, .ctl, button', (es) => es.filter((e) => e.offsetParent !== null).length);
+    assert.equal(visible, 0);
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('a screenshot of one problem, stepped to its second move', async () => {
+    const { page, errors } = await open(`${sampleUrl()}#0005`);
+    await diagramOf(page, 'p0005');
+    await page.click('#p0005 summary');
+    await page.waitForSelector('#p0005 .ctl button[aria-label="一手進む"]');
+    for (let i = 0; i < 2; i += 1) await page.click('#p0005 .ctl button[aria-label="一手進む"]');
+    mkdirSync(artifacts, { recursive: true });
+    const path = join(artifacts, 'page.png');
+    await (await page.$('#p0005')).screenshot({ path });
+    assert.ok(statSync(path).size > 10000, `${path} holds a picture`);
+    console.log(`screenshot: ${path}`);
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+});
+
+describe(`${LARGE.toLocaleString('en')} problems`, () => {
+  test('stay under 2 KB a problem and open (the time is printed, not judged)', async () => {
+    const dir = join(work, 'large');
+    mkdirSync(dir);
+    replicate(join(sample, 'tsume'), join(dir, 'big'), LARGE);
+    convert(dir, 'big', ['--html', '--check']);
+    const size = statSync(join(dir, 'big.html')).size;
+    console.log(`${LARGE} problems: page of ${size} bytes, ${(size / LARGE).toFixed(0)} bytes a problem`);
+    assert.ok(size / LARGE < 2048, `${size / LARGE} bytes a problem`);
+
+    const url = pathToFileURL(join(dir, 'big.html')).href;
+    const start = Date.now();
+    const { page, errors } = await open(url);
+    await page.waitForSelector('#p0001 .d svg');
+    const opened = Date.now() - start;
+    const timing = await page.evaluate(() => {
+      const n = performance.getEntriesByType('navigation')[0];
+      return { domContentLoaded: Math.round(n.domContentLoadedEventEnd), load: Math.round(n.loadEventEnd) };
+    });
+    const drawn = await page.$$eval('.d svg', (s) => s.length);
+    console.log(`${LARGE} problems: open to the first diagram ${opened} ms (DOMContentLoaded ${timing.domContentLoaded} ms,` +
+      ` load ${timing.load} ms), ${drawn} diagrams drawn`);
+    assert.ok(drawn < 200, `only what is near the screen is drawn (${drawn})`);
+
+    const filtered = await page.evaluate(() => {
+      const q = document.getElementById('q');
+      const start = performance.now();
+      q.value = '頭金';
+      q.dispatchEvent(new Event('input'));
+      const done = performance.now();
+      document.body.getBoundingClientRect();  // the layout it causes
+      return { filter: Math.round(done - start), layout: Math.round(performance.now() - done) };
+    });
+    const shown = await page.evaluate(() => [...document.querySelectorAll('main article')].filter((a) => !a.hidden).length);
+    console.log(`${LARGE} problems: filtered in ${filtered.filter} ms, laid out again in ${filtered.layout} ms`);
+    assert.equal(shown, LARGE / 20 * sampleProblems().filter((p) => p.title.includes('頭金')).length);
+    await page.evaluate(() => { location.hash = '#9999'; });
+    await page.waitForSelector('#p9999 .d svg');
+    const top = await page.$eval('#p9999', (a) => a.getBoundingClientRect().top);
+    assert.ok(top >= 0 && top < 900, `problem 9999 in view (top ${top})`);
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+});
