@@ -1,17 +1,22 @@
 #include "app/solution_lines.h"
 
+#include "common/sjis.h"
+
 namespace ranzo {
 
-SolutionLines::SolutionLines(const Options& options)
+SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
     : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
-      replaying_(options.check || options.exact) {
+      replaying_(options.check || options.exact || game != nullptr),
+      game_(game) {
   if (options.exact || options.standard)
     rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
   if (options.check) checker_ = std::make_unique<SolutionChecker>();
 }
 
 void SolutionLines::BeginProblem(const Problem& problem, int number) {
+  number_ = number;
   if (replaying_) replay_.Begin(problem);
+  if (game_) game_->Begin(problem);
   if (rewriter_) rewriter_->BeginProblem(number);
   if (checker_) checker_->BeginProblem(problem, number);
 }
@@ -19,9 +24,28 @@ void SolutionLines::BeginProblem(const Problem& problem, int number) {
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,
                                                Console& console) {
   if (replaying_) replay_.PlayLine(moveText);
+  if (game_) AddToGame(console);
   const std::string_view written = rewriter_ ? rewriter_->Rewrite(replay_, translated, console) : translated;
   if (checker_) checker_->OnFileLine(written, replay_);
   return written;
+}
+
+// The line's resolved moves, and where one does not resolve, the end of the
+// problem's moves, said on the console as --exact says it.
+void SolutionLines::AddToGame(Console& console) {
+  int moveNumber = replay_.MovesBefore();
+  for (const ReplayMove& m : replay_.Line()) {
+    ++moveNumber;
+    if (m.Resolved()) {
+      game_->Add(m.resolution.move);
+      continue;
+    }
+    game_->Stop(moveNumber, m.text);
+    std::string number;
+    AppendDecimal(number, number_, 4);
+    console.Put(sjis::kExactPrefix).Put(number).Put(sjis::kCheckColon).PutInt(moveNumber);
+    console.Put(sjis::kCheckMoveNumber).Put(" ").Put(m.text).Put(sjis::kFormatUnresolved).Put("\n");
+  }
 }
 
 }  // namespace ranzo

@@ -8,6 +8,7 @@
 #include "app/check.h"
 #include "app/options.h"
 #include "app/rewrite.h"
+#include "formats/game.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
 #include "solution/replay.h"
@@ -16,7 +17,8 @@ namespace ranzo {
 
 class SolutionLines final : public SolutionLineHandler {
  public:
-  explicit SolutionLines(const Options& options);
+  // game: where the resolved moves go, for --format and --sfen-list, or null.
+  explicit SolutionLines(const Options& options, formats::GameBuilder* game = nullptr);
 
   void BeginProblem(const Problem& problem, int number);
 
@@ -27,8 +29,12 @@ class SolutionLines final : public SolutionLineHandler {
   SolutionChecker* Checker() { return checker_.get(); }
 
  private:
+  void AddToGame(Console& console);
+
   Replay replay_;
   bool replaying_;
+  int number_ = 0;
+  formats::GameBuilder* game_;
   std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
   std::unique_ptr<SolutionChecker> checker_;    // only with --check
 };
