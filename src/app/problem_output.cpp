@@ -24,7 +24,8 @@ std::string_view ProblemOutput::Extension(bool withSolutions) const {
   return ".KI2";
 }
 
-void ProblemOutput::FileName(std::string& name, int number, Console& console) const {
+void ProblemOutput::FileName(std::string& name, std::string& shown, int number, Console& console) const {
+  shown.clear();
 #ifdef _WIN32
   // The file system takes the names in Unicode already: the narrow calls read
   // them in the ANSI code page, which is Shift_JIS here.
@@ -32,18 +33,20 @@ void ProblemOutput::FileName(std::string& name, int number, Console& console) co
 #else
   if (!options_.utf8) return;
   bool invalid = false;
+  shown = name;
   name = ShiftJisToUtf8(name, &invalid);
-  if (invalid) WarnInvalid(number, sjis::kFileNameField, {}, console);
+  if (invalid) Warn(number, sjis::kFileNameField, console);
 #endif
 }
 
 void ProblemOutput::WarnInvalid(int number, std::string_view field, std::string_view text,
                                 Console& console) const {
-  if (!text.empty()) {
-    bool invalid = false;
-    ShiftJisToUtf8(text, &invalid);
-    if (!invalid) return;
-  }
+  bool invalid = false;
+  ShiftJisToUtf8(text, &invalid);
+  if (invalid) Warn(number, field, console);
+}
+
+void ProblemOutput::Warn(int number, std::string_view field, Console& console) const {
   std::string digits;
   AppendDecimal(digits, number, 4);
   console.Put(sjis::kEncodingPrefix)
@@ -109,9 +112,10 @@ void ProblemOutput::EndProblem(const Problem& problem, int number, std::string_v
 int ProblemOutput::Finish(const std::string& baseName, Console& console) {
   if (!options_.sfenList) return 0;
   std::string name = baseName + ".sfen";
-  FileName(name, 0, console);
+  std::string shown;
+  FileName(name, shown, 0, console);
   SafeFileWriter writer;
-  return WriteProblemFile(writer, name, sfen_, console);
+  return WriteProblemFile(writer, name, sfen_, console, shown);
 }
 
 void Utf8Console::Write(std::string_view bytes) {

@@ -25,8 +25,9 @@ class ProblemOutput {
   // ".KI2", ".kif", ".ki2u", …
   std::string_view Extension(bool withSolutions) const;
 
-  // The problem file's name as it goes to the file system.
-  void FileName(std::string& name, int number, Console& console) const;
+  // The file's name as it goes to the file system; shown keeps the
+  // Shift_JIS name for the console where the two differ, else is cleared.
+  void FileName(std::string& name, std::string& shown, int number, Console& console) const;
 
   // Replaces bytes (the old file, CR LF) by the file of the chosen format and
   // encoding, adds the problem's SFEN line, and warns of bytes that are no
@@ -38,7 +39,9 @@ class ProblemOutput {
   int Finish(const std::string& baseName, Console& console);
 
  private:
+  // "文字コード 0003：作者に…" when text holds bytes that are no Shift_JIS.
   void WarnInvalid(int number, std::string_view field, std::string_view text, Console& console) const;
+  void Warn(int number, std::string_view field, Console& console) const;
 
   const Options& options_;
   formats::GameBuilder game_;

@@ -39,9 +39,10 @@ std::FILE* OpenReadable(const std::string& path, char* buffer, std::size_t size)
 // are reused from problem to problem.
 struct Prepared {
   std::string fileName;
-  std::string bytes;     // the whole problem file as it goes to disk
-  StringConsole before;  // what the record prints, before the file's own line
-  SpillConsole after;    // what the solution lines and the check print behind it
+  std::string shownName;  // the name on the console, where the file system's differs
+  std::string bytes;      // the whole problem file as it goes to disk
+  StringConsole before;   // what the record prints, before the file's own line
+  SpillConsole after;     // what the solution lines and the check print behind it
 };
 
 // Everything the reading side keeps from problem to problem.
@@ -66,7 +67,7 @@ void WriteProblems(Pipeline<Prepared>& pipeline, Console& console, bool& unwritt
     SafeFileWriter files;
     while (Prepared* p = pipeline.Next()) {
       lines.text.assign(p->before.text);
-      if (WriteProblemFile(files, p->fileName, p->bytes, lines) != 0) unwritten = true;
+      if (WriteProblemFile(files, p->fileName, p->bytes, lines, p->shownName) != 0) unwritten = true;
       if (p->after.Held()) {
         lines.Put(p->after.Text());
         console.Put(lines.text);
@@ -141,7 +142,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     p->fileName.assign(baseName);
     AppendDecimal(p->fileName, number, 4);
     p->fileName.append(extension);
-    output.FileName(p->fileName, number, p->before);
+    output.FileName(p->fileName, p->shownName, number, p->before);
     // The file is written once, whole: body and solution lines. Its console
     // line comes first, as if the lines were appended after it.
     p->bytes.clear();

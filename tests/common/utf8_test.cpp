@@ -21,7 +21,12 @@ TEST(ShiftJisToUtf8, EveryKindOfByteAndItsFaults) {
       {"NEC special characters of code page 932", "\x87\x40\x87\x90", "①≒", false},
       {"IBM extension", "\xFA\x40", "ⅰ", false},
       {"user-defined area", "\xF0\x40", "\xEE\x80\x80", false},
-      {"a lone 0x80", "a\x80" "b", "a\xEF\xBF\xBD" "b", true},
+      {"a lone 0x80",
+       "a\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       true},
       {"0xFF", "\xFF", "\xEF\xBF\xBD", true},
       {"a lead byte at the end", "\x8B\x6C\x88", "詰\xEF\xBF\xBD", true},
       {"a lead byte before an ASCII byte: the byte is kept", "\x81\x20x", "\xEF\xBF\xBD x", true},
@@ -41,7 +46,9 @@ TEST(Utf8Console, ConvertsWholeLinesWhateverTheWrites) {
   Utf8Console console(target);
   console.Put("\x8E\xE8\x90\x94").Put("\x81");  // 手数 and half of ：
   EXPECT_EQ(target.text, "");
-  console.Put("\x46" "3\n\x8B");
+  console.Put(
+      "\x46"
+      "3\n\x8B");
   EXPECT_EQ(target.text, "手数：3\n");
   console.Put("\x6C");
   console.Flush();

@@ -64,36 +64,61 @@ TEST(Formats, TheMovesOfEachFormat) {
     const char* sfenLine;
   };
   const Case cases[] = {
-      {"a drop that mates", "8k/9/8P/9/9/9/9/9/9 b G 1", {"G*1b"}, 0, "",
-       "   1 １二金打\n   2 詰み\nまで1手で詰み\n", "+0012KI\n%TSUMI\n",
-       R"([{},{"move":{"color":0,"to":{"x":1,"y":2},"piece":"KI"}},{"special":"TSUMI"}]})" "\n",
+      {"a drop that mates",
+       "8k/9/8P/9/9/9/9/9/9 b G 1",
+       {"G*1b"},
+       0,
+       "",
+       "   1 １二金打\n   2 詰み\nまで1手で詰み\n",
+       "+0012KI\n%TSUMI\n",
+       R"([{},{"move":{"color":0,"to":{"x":1,"y":2},"piece":"KI"}},{"special":"TSUMI"}]})"
+       "\n",
        "sfen 8k/9/8P/9/9/9/9/9/9 b G 1 moves G*1b"},
-      {"same, captures, a promotion and the word 上", "6Bgk/9/8B/9/9/9/9/9/9 b S 1", {"S*2b", "2a2b", "1c2b+"}, 0,
-       "", "   1 ２二銀打\n   2 同　金(21)\n   3 同　角成(13)\n   4 詰み\nまで3手で詰み\n",
+      {"same, captures, a promotion and the word 上",
+       "6Bgk/9/8B/9/9/9/9/9/9 b S 1",
+       {"S*2b", "2a2b", "1c2b+"},
+       0,
+       "",
+       "   1 ２二銀打\n   2 同　金(21)\n   3 同　角成(13)\n   4 詰み\nまで3手で詰み\n",
        "+0022GI\n-2122KI\n+1322UM\n%TSUMI\n",
        R"([{},{"move":{"color":0,"to":{"x":2,"y":2},"piece":"GI"}},)"
        R"({"move":{"color":1,"from":{"x":2,"y":1},"to":{"x":2,"y":2},"piece":"KI","same":true,"capture":"GI"}},)"
        R"({"move":{"color":0,"from":{"x":1,"y":3},"to":{"x":2,"y":2},"piece":"KA","same":true,"promote":true,"capture":"KI","relative":"U"}},)"
-       R"({"special":"TSUMI"}]})" "\n",
+       R"({"special":"TSUMI"}]})"
+       "\n",
        "sfen 6Bgk/9/8B/9/9/9/9/9/9 b S 1 moves S*2b 2a2b 1c2b+"},
-      {"a promoted silver taken, a promotion declined, no mate", "8k/9/7+S1/6S2/9/9/9/9/9 b - 1",
-       {"2c2b", "1a2b", "3d3c"}, 0, "", "   1 ２二成銀(23)\n   2 同　玉(11)\n   3 ３三銀(34)\n",
+      {"a promoted silver taken, a promotion declined, no mate",
+       "8k/9/7+S1/6S2/9/9/9/9/9 b - 1",
+       {"2c2b", "1a2b", "3d3c"},
+       0,
+       "",
+       "   1 ２二成銀(23)\n   2 同　玉(11)\n   3 ３三銀(34)\n",
        "+2322NG\n-1122OU\n+3433GI\n",
        R"([{},{"move":{"color":0,"from":{"x":2,"y":3},"to":{"x":2,"y":2},"piece":"NG"}},)"
        R"({"move":{"color":1,"from":{"x":1,"y":1},"to":{"x":2,"y":2},"piece":"OU","same":true,"capture":"NG"}},)"
-       R"({"move":{"color":0,"from":{"x":3,"y":4},"to":{"x":3,"y":3},"piece":"GI","promote":false}}]})" "\n",
+       R"({"move":{"color":0,"from":{"x":3,"y":4},"to":{"x":3,"y":3},"piece":"GI","promote":false}}]})"
+       "\n",
        "sfen 8k/9/7+S1/6S2/9/9/9/9/9 b - 1 moves 2c2b 1a2b 3d3c"},
-      {"the word 右, then a move that did not resolve", "7gk/9/6G1G/9/9/9/9/9/9 b - 1", {"1c2b"}, 2,
+      {"the word 右, then a move that did not resolve",
+       "7gk/9/6G1G/9/9/9/9/9/9 b - 1",
+       {"1c2b"},
+       2,
        "\x93\xAF\x8B\xE0",  // 同金
        "   1 ２二金(13)\n*2手目 同金：指し手が特定できません（この問題の手順はここまでです）\n",
        "+1322KI\n'*2手目 同金：指し手が特定できません（この問題の手順はここまでです）\n",
        R"([{},{"move":{"color":0,"from":{"x":1,"y":3},"to":{"x":2,"y":2},"piece":"KI","relative":"R"},)"
-       R"("comments":["2手目 同金：指し手が特定できません（この問題の手順はここまでです）"]}]})" "\n",
+       R"("comments":["2手目 同金：指し手が特定できません（この問題の手順はここまでです）"]}]})"
+       "\n",
        "sfen 7gk/9/6G1G/9/9/9/9/9/9 b - 1 moves 1c2b"},
-      {"the first move did not resolve", "8k/9/8P/9/9/9/9/9/9 b G 1", {}, 1, "\x82\x51\x82\x51\x8B\xE0",  // ２２金
+      {"the first move did not resolve",
+       "8k/9/8P/9/9/9/9/9/9 b G 1",
+       {},
+       1,
+       "\x82\x51\x82\x51\x8B\xE0",  // ２２金
        "*1手目 ２２金：指し手が特定できません（この問題の手順はここまでです）\n",
        "'*1手目 ２２金：指し手が特定できません（この問題の手順はここまでです）\n",
-       R"([{"comments":["1手目 ２２金：指し手が特定できません（この問題の手順はここまでです）"]}]})" "\n",
+       R"([{"comments":["1手目 ２２金：指し手が特定できません（この問題の手順はここまでです）"]}]})"
+       "\n",
        "sfen 8k/9/8P/9/9/9/9/9/9 b G 1"},
   };
   for (const Case& c : cases) {
@@ -132,10 +157,12 @@ TEST(Formats, ThePositionAndBothHands) {
   const std::string k = Utf8(kif);
   EXPECT_NE(k.find("後手の持駒：飛　香四　歩七　\n"), std::string::npos) << k;
   EXPECT_NE(k.find("先手の持駒：金二　歩十　\n"), std::string::npos) << k;
-  EXPECT_NE(k.find("| ・ ・ ・ ・ ・ ・ ・ ・v玉|一\n| 龍 ・ ・ ・ ・ ・ ・ ・ ・|二\n"), std::string::npos) << k;
+  EXPECT_NE(k.find("| ・ ・ ・ ・ ・ ・ ・ ・v玉|一\n| 龍 ・ ・ ・ ・ ・ ・ ・ ・|二\n"), std::string::npos)
+      << k;
   EXPECT_NE(k.find("| ・ ・ ・ ・ ・ ・ ・ ・v歩|九\n"), std::string::npos) << k;
   EXPECT_EQ(csa.substr(0, csa.find('\n')), "'CSA encoding=UTF-8");
-  EXPECT_NE(csa.find("\nP1 *  *  *  *  *  *  *  * -OU\nP2+RY *  *  *  *  *  *  *  * \n"), std::string::npos) << csa;
+  EXPECT_NE(csa.find("\nP1 *  *  *  *  *  *  *  * -OU\nP2+RY *  *  *  *  *  *  *  * \n"), std::string::npos)
+      << csa;
   EXPECT_NE(csa.find("\nP9 *  *  *  *  *  *  *  * -FU\n"), std::string::npos) << csa;
   EXPECT_NE(csa.find("\nP+00KI00KI00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU\n"
                      "P-00HI00KY00KY00KY00KY00FU00FU00FU00FU00FU00FU00FU\n+\n"),
@@ -145,7 +172,8 @@ TEST(Formats, ThePositionAndBothHands) {
   EXPECT_NE(jkf.find(R"("board":[[{"color":1,"kind":"OU"},{},{},{},{},{},{},{},{"color":1,"kind":"FU"}],)"),
             std::string::npos)
       << jkf;
-  EXPECT_NE(jkf.find(R"(,[{},{"color":0,"kind":"RY"},{},{},{},{},{},{},{}]],"color":0,)"), std::string::npos) << jkf;
+  EXPECT_NE(jkf.find(R"(,[{},{"color":0,"kind":"RY"},{},{},{},{},{},{},{}]],"color":0,)"), std::string::npos)
+      << jkf;
   EXPECT_NE(jkf.find(R"("hands":[{"FU":10,"KY":0,"KE":0,"GI":0,"KI":2,"KA":0,"HI":0},)"
                      R"({"FU":7,"KY":4,"KE":0,"GI":0,"KI":0,"KA":0,"HI":1}])"),
             std::string::npos)
@@ -168,10 +196,11 @@ TEST(Formats, TheRecordsTexts) {
   StringConsole console;
   DecodeProblemRecord(record.Record(), "db", 7, problem, console);
   std::vector<std::string> items;
-  for (const auto& [label, value] : HeaderItems(problem)) items.push_back(Utf8(std::string(label) + "=" + value));
-  const std::vector<std::string> expected = {
-      "作品番号=db 0007", "作品名=雪の朝", "作者=a\"b\\c", "発表誌=詰将棋研究 P12", "発表年月=1990年4月",
-      "手数=3",           "完全性=余早詰", "分類=実戦型（21桂型）", "備考=x y"};
+  for (const auto& [label, value] : HeaderItems(problem))
+    items.push_back(Utf8(std::string(label) + "=" + value));
+  const std::vector<std::string> expected = {"作品番号=db 0007",      "作品名=雪の朝",         "作者=a\"b\\c",
+                                             "発表誌=詰将棋研究 P12", "発表年月=1990年4月",    "手数=3",
+                                             "完全性=余早詰",         "分類=実戦型（21桂型）", "備考=x y"};
   EXPECT_EQ(items, expected);
   GameBuilder builder;
   builder.Begin(problem);
