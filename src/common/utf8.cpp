@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #endif
 
 namespace ranzo {
@@ -50,7 +51,8 @@ class Converter {
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // iconv_open's failure is (iconv_t)-1.
+  bool Ok() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
   iconv_t Get() const { return cd_; }
 
  private:
@@ -77,7 +79,10 @@ std::string ShiftJisToUtf8(std::string_view text, bool* hadInvalid) {
       continue;
     }
     const std::size_t n = IsLead(c) && i + 1 < text.size() ? 2 : 1;
-    if (AppendCharacter(text.substr(i, n), out)) {
+    // Windows maps 0x80, 0xA0 and 0xFD to 0xFF to characters of its own;
+    // they start no Shift_JIS character, as iconv has it.
+    const bool none = c == 0x80 || c == 0xA0 || c >= 0xFD;
+    if (!none && AppendCharacter(text.substr(i, n), out)) {
       i += n;
     } else {
       out.append(kReplacement);

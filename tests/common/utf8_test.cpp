@@ -27,7 +27,8 @@ TEST(ShiftJisToUtf8, EveryKindOfByteAndItsFaults) {
        "a\xEF\xBF\xBD"
        "b",
        true},
-      {"0xFF", "\xFF", "\xEF\xBF\xBD", true},
+      {"0xA0, 0xFD, 0xFF: no character, though Windows maps them", "\xA0\xFD\xFF",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},
       {"a lead byte at the end", "\x8B\x6C\x88", "詰\xEF\xBF\xBD", true},
       {"a lead byte before an ASCII byte: the byte is kept", "\x81\x20x", "\xEF\xBF\xBD x", true},
   };
