@@ -19,10 +19,6 @@ void Square(std::string& out, shogi::Square s) {
 void WriteCsa(const Game& game, std::string_view encoding, std::string& out) {
   out.append("'CSA encoding=").append(encoding).push_back('\n');
   out.append("V3.0\n");
-  // The record's texts as comments: CSA has no keys for them, and readers
-  // refuse keys they do not know.
-  for (const auto& [label, value] : HeaderItems(*game.problem))
-    out.append("'").append(label).append(sjis::kCheckColon).append(value).push_back('\n');
   for (int rank = 1; rank <= 9; ++rank) {
     out.push_back('P');
     out.push_back(static_cast<char>('0' + rank));
@@ -44,6 +40,10 @@ void WriteCsa(const Game& game, std::string_view encoding, std::string& out) {
     out.push_back('\n');
   }
   out.append(game.start.ToMove() == shogi::kAttacker ? "+\n" : "-\n");
+  // The record's texts as comments of the start position ("'*", which readers
+  // keep, where "'" lines are dropped): CSA has no keys for them.
+  for (const auto& [label, value] : HeaderItems(*game.problem))
+    out.append("'*").append(label).append(sjis::kCheckColon).append(value).push_back('\n');
   for (const GameMove& m : game.moves) {
     out.push_back(m.side == shogi::kAttacker ? '+' : '-');
     if (m.move.IsDrop())

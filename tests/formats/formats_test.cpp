@@ -70,6 +70,7 @@ TEST(Formats, TheMovesOfEachFormat) {
        0,
        "",
        "   1 １二金打\n   2 詰み\nまで1手で詰み\n",
+       "'*手数：0\n"
        "+0012KI\n%TSUMI\n",
        R"([{},{"move":{"color":0,"to":{"x":1,"y":2},"piece":"KI"}},{"special":"TSUMI"}]})"
        "\n",
@@ -80,6 +81,7 @@ TEST(Formats, TheMovesOfEachFormat) {
        0,
        "",
        "   1 ２二銀打\n   2 同　金(21)\n   3 同　角成(13)\n   4 詰み\nまで3手で詰み\n",
+       "'*手数：0\n"
        "+0022GI\n-2122KI\n+1322UM\n%TSUMI\n",
        R"([{},{"move":{"color":0,"to":{"x":2,"y":2},"piece":"GI"}},)"
        R"({"move":{"color":1,"from":{"x":2,"y":1},"to":{"x":2,"y":2},"piece":"KI","same":true,"capture":"GI"}},)"
@@ -93,6 +95,7 @@ TEST(Formats, TheMovesOfEachFormat) {
        0,
        "",
        "   1 ２二成銀(23)\n   2 同　玉(11)\n   3 ３三銀(34)\n",
+       "'*手数：0\n"
        "+2322NG\n-1122OU\n+3433GI\n",
        R"([{},{"move":{"color":0,"from":{"x":2,"y":3},"to":{"x":2,"y":2},"piece":"NG"}},)"
        R"({"move":{"color":1,"from":{"x":1,"y":1},"to":{"x":2,"y":2},"piece":"OU","same":true,"capture":"NG"}},)"
@@ -105,6 +108,7 @@ TEST(Formats, TheMovesOfEachFormat) {
        2,
        "\x93\xAF\x8B\xE0",  // 同金
        "   1 ２二金(13)\n*2手目 同金：指し手が特定できません（この問題の手順はここまでです）\n",
+       "'*手数：0\n"
        "+1322KI\n'*2手目 同金：指し手が特定できません（この問題の手順はここまでです）\n",
        R"([{},{"move":{"color":0,"from":{"x":1,"y":3},"to":{"x":2,"y":2},"piece":"KI","relative":"R"},)"
        R"("comments":["2手目 同金：指し手が特定できません（この問題の手順はここまでです）"]}]})"
@@ -116,6 +120,7 @@ TEST(Formats, TheMovesOfEachFormat) {
        1,
        "\x82\x51\x82\x51\x8B\xE0",  // ２２金
        "*1手目 ２２金：指し手が特定できません（この問題の手順はここまでです）\n",
+       "'*手数：0\n"
        "'*1手目 ２２金：指し手が特定できません（この問題の手順はここまでです）\n",
        R"([{"comments":["1手目 ２２金：指し手が特定できません（この問題の手順はここまでです）"]}]})"
        "\n",

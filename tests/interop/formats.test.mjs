@@ -13,7 +13,10 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { generateDamaged } from './damaged.mjs';
 import { generateMateInOne } from './generate.mjs';
-import { checkRun } from './formats.mjs';
+import jkf from 'json-kifu-format';
+import { RecordMetadataKey, importCSA, importJKFString, importKIF } from 'tsshogi';
+import { expectedFromSample } from './expected.mjs';
+import { FORMATS, asV22, checkRun, fileName } from './formats.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -96,6 +99,26 @@ describe('sample database', () => {
       assert.ok(results.length >= 20 && results.every((r) => r.mate && r.resolved.length > 0), 'every sample problem resolves to its mate');
     });
   }
+
+  // The texts are the files' own: what each reader keeps of them.
+  test('the title reaches every reader', () => {
+    const sample = expectedFromSample(readFileSync(join(root, 'examples/sample.txt'), 'utf8'));
+    const dir = (format) => run.shiftJis[format].path;
+    const text = (format, n) => FORMATS[format].text(readFileSync(join(dir(format), fileName('p', n, FORMATS[format].extension))));
+    let titled = 0;
+    for (const [i, problem] of sample.entries()) {
+      if (!problem.title) continue;
+      titled++;
+      const n = i + 1;
+      assert.equal(importKIF(text('kif', n)).metadata.getStandardMetadata(RecordMetadataKey.OPUS_NAME), problem.title, `problem ${n}, KIF`);
+      assert.equal(jkf.Parsers.parseKIF(text('kif', n)).header['作品名'], problem.title, `problem ${n}, KIF`);
+      assert.ok(importCSA(text('csa', n)).first.comment.split('\n').includes(`作品名：${problem.title}`), `problem ${n}, CSA`);
+      assert.ok(jkf.Parsers.parseCSA(asV22(text('csa', n))).moves[0].comments.includes(`*作品名：${problem.title}`), `problem ${n}, CSA`);
+      assert.equal(importJKFString(text('jkf', n)).metadata.getStandardMetadata(RecordMetadataKey.OPUS_NAME), problem.title, `problem ${n}, JKF`);
+      assert.equal(jkf.JKFPlayer.parseJKF(text('jkf', n)).kifu.header['作品名'], problem.title, `problem ${n}, JKF`);
+    }
+    assert.ok(titled >= 10, `${titled} titled problems`);
+  });
 });
 
 describe('generated problems, real and damaged', () => {
