@@ -231,9 +231,16 @@ int RunMain(int argc, const char* const* argv, Console& stdConsole) {
   }
   Utf8Console utf8Console(stdConsole);
   Console& console = options.utf8 ? static_cast<Console&>(utf8Console) : stdConsole;
+  // An open line is printed however the run ends; not while an allocation
+  // failure unwinds, which main reports on its own.
   struct Flushed {
     Utf8Console& console;
-    ~Flushed() { console.Flush(); }
+    ~Flushed() {
+      try {
+        console.Flush();
+      } catch (...) {
+      }
+    }
   } flushed{utf8Console};
   PrintBanner(console);
   if (stop == "--help") {
