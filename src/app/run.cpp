@@ -218,8 +218,6 @@ int RunMain(int argc, const char* const* argv, Console& stdConsole) {
     } else if (ValueOf(option, "--format", value) && ParseFormat(value, options.format)) {
     } else if (ValueOf(option, "--encoding", value) && (value == "utf-8" || value == "UTF-8")) {
       options.utf8 = true;
-    } else if (ValueOf(option, "--encoding", value) && (value == "shift_jis" || value == "Shift_JIS")) {
-      options.utf8 = false;
     } else {
       stop = option;
       break;
