@@ -12,6 +12,9 @@
 //   the reader reads the ending as mate (tsshogi's "mate", JKF's TSUMI), and
 //   it reads no mate anywhere else. SFEN lines have no ending.
 //
+// The direction words of the JKF moves (relative) are compared with those
+// json-kifu-format works out for the same moves read from the KIF file.
+//
 //   node formats.mjs DIR PREFIX      one line per problem of DIR (a run with every format)
 
 import { readFileSync } from 'node:fs';
@@ -82,6 +85,27 @@ export function asV22(text) {
   return text.replace(/^V3\.0(\r?\n)/m, 'V2.2$1');
 }
 
+// The direction words of a JKF file (relative) against those json-kifu-format
+// works out itself for the moves of the KIF file, which carry none: the
+// moves where either has some, and where they differ.
+export function compareRelatives(kifText, jkfText) {
+  const written = JSON.parse(jkfText).moves.slice(1).filter((m) => m.move).map((m) => m.move.relative || '');
+  let worked;
+  try {
+    worked = new JKFPlayer(Parsers.parseKIF(kifText)).kifu.moves.slice(1).filter((m) => m.move).map((m) => m.move.relative || '');
+  } catch (e) {
+    return { compared: 0, differences: [`json-kifu-format: ${e.message}`] };
+  }
+  const differences = [];
+  let compared = 0;
+  written.forEach((r, i) => {
+    if (!r && !worked[i]) return;
+    compared++;
+    if (r !== worked[i]) differences.push(`move ${i + 1}: relative ${r || 'none'}, json-kifu-format's ${worked[i] || 'none'}`);
+  });
+  return { compared, differences };
+}
+
 // Whether the USI moves play legally from sfen for shogiops, and where they
 // end: { legal, mate (shogiops and tsshogi agree), error }.
 export function playWithShogiops(sfen, moves) {
@@ -138,7 +162,13 @@ export function checkProblem(expected, sfenLine, texts) {
     r.mate = read.mate === mate;
     if (!r.mate) failures.push(`${key}: mate read ${read.mate}, the moves end in mate: ${mate}`);
   }
-  return { failures, results, resolved, mate: Boolean(played.mate) };
+  let relatives = 0;
+  if (texts.kif !== undefined && texts.jkf !== undefined) {
+    const r = compareRelatives(texts.kif, texts.jkf);
+    relatives = r.compared;
+    for (const d of r.differences) failures.push(`jkf: ${d}`);
+  }
+  return { failures, results, resolved, mate: Boolean(played.mate), relatives };
 }
 
 // Checks the run of dir (problem files of every format and PREFIX.sfen) for

@@ -83,7 +83,7 @@ function table(results) {
 function assertAllRead(results, t) {
   const failing = results.filter((r) => r.failures.length);
   for (const line of table(results)) t.diagnostic(line);
-  t.diagnostic(`${results.length} problems, ${results.filter((r) => r.mate).length} ending in mate, ${results.filter((r) => r.resolved.length === 0).length} without moves`);
+  t.diagnostic(`${results.length} problems, ${results.filter((r) => r.mate).length} ending in mate, ${results.filter((r) => r.resolved.length === 0).length} without moves, ${results.reduce((n, r) => n + r.relatives, 0)} JKF moves with direction words`);
   assert.equal(failing.length, 0, failing.slice(0, 10).map((r) => `problem ${r.number}: ${r.failures.join('; ')}`).join('\n'));
 }
 
@@ -134,6 +134,7 @@ describe('generated problems, real and damaged', () => {
       assertAllRead(results, t);
       assert.ok(results.some((r) => r.mate) && results.some((r) => !r.mate && r.resolved.length > 0), 'mates and no mates');
       assert.ok(results.some((r) => r.resolved.length === 0), 'a problem whose first move does not resolve');
+      if (encoding === 'shiftJis') assert.ok(results.reduce((n, r) => n + r.relatives, 0) >= 10, 'moves with direction words');
     });
   }
 
