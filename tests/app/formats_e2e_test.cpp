@@ -43,19 +43,24 @@ TEST(Formats, EachFormatAndEncoding) {
   for (const Scenario& s : scenarios) RunScenario(s);
 }
 
-// --sfen-list adds its file and its console line and changes nothing else;
+// --format=ki2 is the default; --sfen-list adds its file and its console line and changes nothing else;
 // --encoding=utf-8 writes the default files and console converted, nothing
 // more; --version prints one line and touches nothing.
 TEST(Formats, TheNewOptionsLeaveTheDefaultOutputAlone) {
-  TempDir plain, listed, utf8, version;
-  for (const fs::path& d : {plain.path(), listed.path(), utf8.path(), version.path()}) FormatProblems(d);
+  TempDir plain, ki2, listed, utf8, version;
+  for (const fs::path& d : {plain.path(), ki2.path(), listed.path(), utf8.path(), version.path()})
+    FormatProblems(d);
   const RunResult a = RunIn(plain.path(), {"tsume"});
+  const RunResult k = RunIn(ki2.path(), {"--format=ki2", "tsume"});
   const RunResult b = RunIn(listed.path(), {"--sfen-list", "tsume"});
   const RunResult c = RunIn(utf8.path(), {"--encoding=utf-8", "tsume"});
   const RunResult v = RunIn(version.path(), {"--version", "tsume"});
   EXPECT_EQ(a.status, 0);
   EXPECT_EQ(b.status, 0);
   EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(k.status, 0);
+  EXPECT_EQ(k.console, a.console);
+  EXPECT_EQ(ReadTree(ki2.path()), ReadTree(plain.path()));
 
   std::map<std::string, std::string> withoutList = ReadTree(listed.path());
   ASSERT_EQ(withoutList.erase("tsume.sfen"), 1u);
