@@ -30,8 +30,14 @@ void HandLine(std::string& out, const shogi::Position& pos, shogi::Side side) {
     const int n = pos.HandCount(side, kind);
     if (n <= 0) continue;
     out.append(sjis::kPieceNames[kind]);
-    if (n >= 10) out.append(sjis::kKanjiNumerals[10]);
-    if (n % 10 >= 2 || (n > 10 && n % 10 == 1)) out.append(sjis::kKanjiNumerals[n % 10]);
+    // As the problem file counts: 2 to 19 in kanji; more than a set holds (a
+    // damaged record) in ASCII, so that the fault shows.
+    if (n >= 20) {
+      AppendDecimal(out, n);
+    } else if (n >= 2) {
+      if (n >= 10) out.append(sjis::kKanjiNumerals[10]);
+      if (n != 10) out.append(sjis::kKanjiNumerals[n % 10]);
+    }
     out.append(sjis::kWideSpace);
     any = true;
   }

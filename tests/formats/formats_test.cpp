@@ -191,6 +191,24 @@ TEST(Formats, ThePositionAndBothHands) {
   EXPECT_NE(Utf8(none).find("後手の持駒：なし\n"), std::string::npos);
 }
 
+// Hand counts in KIF: the kanji the readers take up to 19, a damaged count
+// beyond in ASCII, as the problem file has it.
+TEST(Formats, KifHandCounts) {
+  const std::pair<int, const char*> cases[] = {{1, "歩　"},      {2, "歩二　"},    {10, "歩十　"},
+                                               {11, "歩十一　"}, {18, "歩十八　"}, {19, "歩十九　"},
+                                               {194, "歩194　"}};
+  for (const auto& [count, written] : cases) {
+    SCOPED_TRACE(count);
+    Problem problem = test::ProblemFromSfen("8k/9/9/9/9/9/9/9/9 b - 1");
+    problem.hands[kAttacker][kPawn] = count;
+    GameBuilder builder;
+    builder.Begin(problem);
+    std::string kif;
+    WriteKif(builder.Finish(), kif);
+    EXPECT_NE(Utf8(kif).find(std::string("先手の持駒：") + written + "\n"), std::string::npos) << Utf8(kif);
+  }
+}
+
 // The record's texts: padding off, the page behind the magazine, the date
 // as a year and a month, a line break made a space; JSON escapes.
 TEST(Formats, TheRecordsTexts) {
