@@ -7,6 +7,7 @@ namespace ranzo {
 SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
     : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
       replaying_(options.check || options.exact || game != nullptr),
+      exact_(options.exact),
       game_(game) {
   if (options.exact || options.standard)
     rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
@@ -41,6 +42,7 @@ void SolutionLines::AddToGame(Console& console) {
       continue;
     }
     game_->Stop(moveNumber, m.text);
+    if (exact_) return;  // --exact has said it of the same move
     std::string number;
     AppendDecimal(number, number_, 4);
     console.Put(sjis::kExactPrefix).Put(number).Put(sjis::kCheckColon).PutInt(moveNumber);

@@ -33,6 +33,7 @@ class SolutionLines final : public SolutionLineHandler {
 
   Replay replay_;
   bool replaying_;
+  bool exact_;
   int number_ = 0;
   formats::GameBuilder* game_;
   std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard

@@ -37,6 +37,8 @@ TEST(Formats, EachFormatAndEncoding) {
       {"format_csa_utf8", {"--format=csa", "--encoding=utf-8", "tsume"}, FormatProblems, {}},
       {"encoding_utf8", {"--encoding=utf-8", "tsume"}, FormatProblems, {}},
       {"sfen_list", {"--sfen-list", "--format=kif", "tsume"}, FormatProblems, {}},
+      // A move that does not resolve is said once, by --exact.
+      {"sfen_list_exact", {"--exact", "--sfen-list", "tsume"}, FormatProblems, {}},
       // The check and the rewriting judge and write KI2 lines: refused with another format.
       {"format_with_exact", {"--format=csa", "--exact", "tsume"}, FormatProblems, {}},
   };
