@@ -4,7 +4,10 @@ move of it resolves), converted with each option set, in a fresh folder each
 time and in rotated order; medians of wall and processor time, and each set's
 wall time over the default's.
 
-    python3 bench/options.py [--problems N] [--runs R] [--build DIR]
+    python3 bench/options.py [--problems N] [--runs R] [--build DIR] [--formats]
+
+--formats times the formats and encodings (--format, --sfen-list,
+--encoding=utf-8) instead of the check and the rewriting.
 """
 import argparse
 import os
@@ -18,6 +21,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run import ROOT, fresh, timed  # noqa: E402
 
 SETS = [(), ("--check",), ("--exact",), ("--standard",), ("--check", "--exact", "--standard")]
+FORMAT_SETS = [(), ("--format=kif",), ("--format=csa",), ("--format=jkf",), ("--sfen-list",),
+               ("--encoding=utf-8",), ("--format=kif", "--encoding=utf-8")]
 
 
 def replicate(source, target, problems):
@@ -39,7 +44,9 @@ def main():
     parser.add_argument("--problems", type=int, default=100000)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--formats", action="store_true")
     args = parser.parse_args()
+    sets = FORMAT_SETS if args.formats else SETS
     exe = os.path.join(args.build, "ranzo32")
     work = tempfile.mkdtemp(prefix="ranzo_options_")
     data = fresh(work, "data")
@@ -47,10 +54,10 @@ def main():
                     os.path.join(ROOT, "examples", "sample.txt"), os.path.join(data, "sample")],
                    check=True, stdout=subprocess.DEVNULL)
     n = replicate(os.path.join(data, "sample"), os.path.join(data, "db"), args.problems)
-    wall = {s: [] for s in SETS}
-    cpu = {s: [] for s in SETS}
+    wall = {s: [] for s in sets}
+    cpu = {s: [] for s in sets}
     for round_ in range(args.runs):
-        for options in SETS[round_ % len(SETS):] + SETS[:round_ % len(SETS)]:
+        for options in sets[round_ % len(sets):] + sets[:round_ % len(sets)]:
             out = fresh(work, "out")
             for ext in ("dia", "tjn"):
                 os.link(os.path.join(data, "db." + ext), os.path.join(out, "db." + ext))
@@ -64,7 +71,7 @@ def main():
     print("The sample replicated to %d problems, medians of %d rounds:" % (n, args.runs))
     print("| Options | wall | processor | wall / default |")
     print("|---|---|---|---|")
-    for options in SETS:
+    for options in sets:
         w, c = statistics.median(wall[options]), statistics.median(cpu[options])
         print("| %s | %.3f s | %.3f s | %.3f |" % (" ".join(options) or "(none)", w, c, w / base))
 

@@ -12,19 +12,21 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 mkdir -p build/fuzz/findings
 pids=()
-for target in record translate solutions names replay html; do
+for target in record translate solutions names replay html formats; do
   work=$(mktemp -d)
-  cp -r fuzz/corpus/$target/. "$work"/ 2>/dev/null || true
+  seeds=$target
+  # The page and the formats take the replay's input: a record and its solution lines.
+  [ "$target" = html ] || [ "$target" = formats ] && seeds=replay
+  cp -r fuzz/corpus/$seeds/. "$work"/ 2>/dev/null || true
+  cp -r fuzz/regressions/$seeds/. "$work"/ 2>/dev/null || true
   cp -r fuzz/regressions/$target/. "$work"/ 2>/dev/null || true
-  # The page takes the replay's input: a record and its solution lines.
-  if [ "$target" = html ]; then cp -r fuzz/corpus/replay/. "$work"/; fi
   build/fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=1100 -timeout=10 -print_final_stats=1 \
     -artifact_prefix=build/fuzz/findings/$target- "$work" > build/fuzz/$target.log 2>&1 &
   pids+=($!)
 done
 status=0
 i=0
-for target in record translate solutions names replay html; do
+for target in record translate solutions names replay html formats; do
   if wait "${pids[$i]}"; then
     echo "$target: $(grep -E '^stat::number_of_executed_units' build/fuzz/$target.log | awk '{print $2}') runs," \
          "$(grep -oE 'cov: [0-9]+ ft: [0-9]+' build/fuzz/$target.log | tail -1), no finding"

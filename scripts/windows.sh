@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows executable build/windows/ranzo32.exe with Debian's MinGW-w64
 # cross compiler (statically linked) and runs the unit tests and the end-to-end
-# suite under Wine, in a Wine prefix of this run's own, removed afterwards.
+# suite under Wine, in a Wine prefix of this run's own, removed afterwards, and
+# packs the program into build/windows/ranzo32-<version>-windows-x86_64.zip.
 #   bash scripts/windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,4 +24,13 @@ if ! cmake --build --preset windows -j "$(nproc)" > build/windows-build.log 2>&1
   exit 1
 fi
 ctest --preset windows -j "$(nproc)"
+# The release: a .zip of the static ranzo32.exe and the README.
+(cd build/windows && cpack -G ZIP >/dev/null)
+zip=$(ls build/windows/ranzo32-*-windows-x86_64.zip)
+python3 - "$zip" <<'PY'
+import sys, zipfile
+names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+assert names == ["README.md", "ranzo32.exe"], names
+PY
+echo "package: $zip (ranzo32.exe, README.md)"
 echo "Windows build and tests under Wine: $(($(date +%s) - start)) s; the program: build/windows/ranzo32.exe"

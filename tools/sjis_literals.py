@@ -57,6 +57,10 @@ TEXTS = [
                      "  --exact     指し手を局面から特定して、その手を表す棋譜で書く\n"
                      "  --standard  指し手を今の読み手が読む書き方で書く（２四、△、まで5手で詰み）\n"
                      "  --html      全問題を一枚のページにする（<出力名>.html、UTF-8）\n"
+                     "  --format=ki2|kif|csa|jkf  問題ファイルの形式（ki2：これまでのKI2・BOD）\n"
+                     "  --sfen-list 全問題の局面と手順をSFENで一つのファイル（出力名.sfen）に書く\n"
+                     "  --encoding=utf-8  問題ファイル、ファイル名、画面をUTF-8で書く\n"
+                     "  --version   版を表示する\n"
                      "  --help      この説明を表示する\n"
                      "オプションはDIA名の前に置きます。\n"),
     ("kUnknownOption", "不明なオプションです："),
@@ -152,6 +156,14 @@ TEXTS = [
     ("kRight", "右"),
     ("kLeft", "左"),
     ("kStraight", "直"),
+    # Formats and encodings
+    ("kKifMovesHeader", "手数----指手---------消費時間--\n"),
+    ("kFormatUnresolved", "：指し手が特定できません（この問題の手順はここまでです）"),
+    ("kFormatOnlyKi2", "--check、--exact、--standard は --format=ki2 でだけ使えます\n"),
+    ("kEncodingPrefix", "文字コード "),
+    ("kEncodingInvalid", "にShift_JISでないバイトがあります（U+FFFDで書きます）\n"),
+    ("kSolutionField", "手順"),
+    ("kFileNameField", "ファイル名"),
 ]
 
 TABLES = [

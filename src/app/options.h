@@ -3,11 +3,22 @@
 
 namespace ranzo {
 
+// --format: the problem files' format.
+enum class Format {
+  kKi2,  // the old KI2 and BOD files
+  kKif,
+  kCsa,
+  kJkf,
+};
+
 struct Options {
   bool check = false;     // --check: play every solution on its position
   bool exact = false;     // --exact: the move lines written from the moves
   bool standard = false;  // --standard: in the notation today's readers expect
   bool html = false;      // --html: every problem on one page, <prefix>.html
+  Format format = Format::kKi2;
+  bool sfenList = false;  // --sfen-list: every problem's position and moves in <prefix>.sfen
+  bool utf8 = false;      // --encoding=utf-8: files, their names and the console in UTF-8
 };
 
 }  // namespace ranzo

@@ -9,6 +9,7 @@
 
 #include "app/names.h"
 #include "app/pipeline.h"
+#include "app/problem_output.h"
 #include "app/solution_lines.h"
 #include "common/sjis.h"
 #include "html/page.h"
@@ -39,9 +40,10 @@ std::FILE* OpenReadable(const std::string& path, char* buffer, std::size_t size)
 // are reused from problem to problem.
 struct Prepared {
   std::string fileName;
-  std::string bytes;     // the whole problem file as it goes to disk
-  StringConsole before;  // what the record prints, before the file's own line
-  SpillConsole after;    // what the solution lines and the check print behind it
+  std::string shownName;  // the name on the console, where the file system's differs
+  std::string bytes;      // the whole problem file as it goes to disk
+  StringConsole before;   // what the record prints, before the file's own line
+  SpillConsole after;     // what the solution lines and the check print behind it
 };
 
 // Everything the reading side keeps from problem to problem.
@@ -66,7 +68,7 @@ void WriteProblems(Pipeline<Prepared>& pipeline, Console& console, bool& unwritt
     SafeFileWriter files;
     while (Prepared* p = pipeline.Next()) {
       lines.text.assign(p->before.text);
-      if (WriteProblemFile(files, p->fileName, p->bytes, lines) != 0) unwritten = true;
+      if (WriteProblemFile(files, p->fileName, p->bytes, lines, p->shownName) != 0) unwritten = true;
       if (p->after.Held()) {
         lines.Put(p->after.Text());
         console.Put(lines.text);
@@ -103,9 +105,10 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     return -1;
   }
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
-  const std::string_view extension = withSolutions ? ".KI2" : ".BOD";
-  const bool any = options.check || options.exact || options.standard || options.html;
-  SolutionLines lines(options);
+  ProblemOutput output(options);
+  const std::string_view extension = output.Extension(withSolutions);
+  const bool any = options.check || options.exact || options.standard || options.html || output.NeedsMoves();
+  SolutionLines lines(options, output.Game());
   if (any) run.solutions.SetHandler(&lines);
   SolutionChecker* checker = lines.Checker();
   std::unique_ptr<html::Page> page;
@@ -145,6 +148,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     p->fileName.assign(baseName);
     AppendDecimal(p->fileName, number, 4);
     p->fileName.append(extension);
+    output.FileName(p->fileName, p->shownName, number, p->before);
     // The file is written once, whole: body and solution lines. Its console
     // line comes first, as if the lines were appended after it.
     p->bytes.clear();
@@ -155,6 +159,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
     AppendFileText(p->bytes, run.text);
     lines.EndProblem(p->after);
+    output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
     pipeline.Publish();
   }
   pipeline.Close();
@@ -168,6 +173,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   if (run.solutions.ReadFailed()) status = -1;
   if (page && WriteProblemFile(baseName + ".html", page->Finish(), console) != 0) unwritten = true;
   if (checker) checker->PrintSummary(console);
+  if (output.Finish(baseName, console) != 0) unwritten = true;
   run.solutions.CloseSolutionFile();
   // A script can tell a run that left problems unwritten, or a check that
   // found faults, from a clean one; read failures come first.
@@ -175,13 +181,39 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   return status;
 }
 
-int RunMain(int argc, const char* const* argv, Console& console) {
-  PrintBanner(console);
+namespace {
+
+// An option's value behind "=": "--format=kif" gives "kif" for "--format".
+bool ValueOf(std::string_view option, std::string_view name, std::string_view& value) {
+  if (option.size() <= name.size() || option.substr(0, name.size()) != name || option[name.size()] != '=')
+    return false;
+  value = option.substr(name.size() + 1);
+  return true;
+}
+
+bool ParseFormat(std::string_view value, Format& format) {
+  static constexpr std::pair<std::string_view, Format> kFormats[] = {
+      {"ki2", Format::kKi2}, {"kif", Format::kKif}, {"csa", Format::kCsa}, {"jkf", Format::kJkf}};
+  for (const auto& [name, f] : kFormats) {
+    if (value == name) {
+      format = f;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunMain(int argc, const char* const* argv, Console& stdConsole) {
   // Options come before the database name; everything from it on is as ever.
+  // They are read before the banner, which --encoding=utf-8 prints in UTF-8.
   Options options;
   int at = 1;
+  std::string_view stop;  // --help, --version or an option not known: the run ends there
   for (; at < argc && std::string_view(argv[at]).substr(0, 2) == "--"; ++at) {
     const std::string_view option = argv[at];
+    std::string_view value;
     if (option == "--check") {
       options.check = true;
     } else if (option == "--exact") {
@@ -190,13 +222,45 @@ int RunMain(int argc, const char* const* argv, Console& console) {
       options.standard = true;
     } else if (option == "--html") {
       options.html = true;
-    } else if (option == "--help") {
-      console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
-      return 0;
+    } else if (option == "--sfen-list") {
+      options.sfenList = true;
+    } else if (ValueOf(option, "--format", value) && ParseFormat(value, options.format)) {
+    } else if (ValueOf(option, "--encoding", value) && (value == "utf-8" || value == "UTF-8")) {
+      options.utf8 = true;
     } else {
-      console.Put(sjis::kUnknownOption).Put(option).Put("\a\n").Put(sjis::kUsage).Put(sjis::kOptionsHelp);
-      return -1;
+      stop = option;
+      break;
     }
+  }
+  if (stop == "--version") {
+    stdConsole.Put("ranzo32 ").Put(kVersion).Put("\n");
+    return 0;
+  }
+  Utf8Console utf8Console(stdConsole);
+  Console& console = options.utf8 ? static_cast<Console&>(utf8Console) : stdConsole;
+  // An open line is printed however the run ends; not while an allocation
+  // failure unwinds, which main reports on its own.
+  struct Flushed {
+    Utf8Console& console;
+    ~Flushed() {
+      try {
+        console.Flush();
+      } catch (...) {
+      }
+    }
+  } flushed{utf8Console};
+  PrintBanner(console);
+  if (stop == "--help") {
+    console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+    return 0;
+  }
+  if (!stop.empty()) {
+    console.Put(sjis::kUnknownOption).Put(stop).Put("\a\n").Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+    return -1;
+  }
+  if (options.format != Format::kKi2 && (options.check || options.exact || options.standard)) {
+    console.Put(sjis::kFormatOnlyKi2).Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+    return -1;
   }
   if (at >= argc) {
     console.Put(sjis::kUsage);

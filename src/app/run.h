@@ -8,7 +8,8 @@
 
 namespace ranzo {
 
-constexpr const char* kVersion = "3.05";
+// The project version of CMakeLists.txt.
+constexpr const char* kVersion = RANZO_VERSION;
 
 void PrintBanner(Console& console);
 

@@ -5,16 +5,20 @@
 
 namespace ranzo {
 
-SolutionLines::SolutionLines(const Options& options)
+SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
     : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
-      replaying_(options.check || options.exact || options.html) {
+      replaying_(options.check || options.exact || options.html || game != nullptr),
+      exact_(options.exact),
+      game_(game) {
   if (options.exact || options.standard)
     rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
   if (options.check) checker_ = std::make_unique<SolutionChecker>();
 }
 
 void SolutionLines::BeginProblem(const Problem& problem, int number) {
+  number_ = number;
   if (replaying_) replay_.Begin(problem);
+  if (game_) game_->Begin(problem);
   if (rewriter_) rewriter_->BeginProblem(number);
   if (checker_) checker_->BeginProblem(problem, number);
   if (page_) page_->BeginProblem(problem, number, withSolutions_);
@@ -42,9 +46,29 @@ std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::s
                                                Console& console) {
   if (replaying_) replay_.PlayLine(moveText);
   if (page_) page_->AddLine(moveText, replay_);
+  if (game_) AddToGame(console);
   const std::string_view written = rewriter_ ? rewriter_->Rewrite(replay_, translated, console) : translated;
   if (checker_) checker_->OnFileLine(written, replay_);
   return written;
+}
+
+// The line's resolved moves, and where one does not resolve, the end of the
+// problem's moves, said on the console as --exact says it.
+void SolutionLines::AddToGame(Console& console) {
+  int moveNumber = replay_.MovesBefore();
+  for (const ReplayMove& m : replay_.Line()) {
+    ++moveNumber;
+    if (m.Resolved()) {
+      game_->Add(m.resolution.move);
+      continue;
+    }
+    game_->Stop(moveNumber, m.text);
+    if (exact_) return;  // --exact has said it of the same move
+    std::string number;
+    AppendDecimal(number, number_, 4);
+    console.Put(sjis::kExactPrefix).Put(number).Put(sjis::kCheckColon).PutInt(moveNumber);
+    console.Put(sjis::kCheckMoveNumber).Put(" ").Put(m.text).Put(sjis::kFormatUnresolved).Put("\n");
+  }
 }
 
 }  // namespace ranzo

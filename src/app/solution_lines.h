@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/rewrite.h"
 #include "html/page.h"
+#include "formats/game.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
 #include "solution/replay.h"
@@ -17,7 +18,8 @@ namespace ranzo {
 
 class SolutionLines final : public SolutionLineHandler {
  public:
-  explicit SolutionLines(const Options& options);
+  // game: where the resolved moves go, for --format and --sfen-list, or null.
+  explicit SolutionLines(const Options& options, formats::GameBuilder* game = nullptr);
 
   // With --html: every problem goes on page too.
   void SetPage(html::Page* page, bool withSolutions) { page_ = page, withSolutions_ = withSolutions; }
@@ -33,8 +35,13 @@ class SolutionLines final : public SolutionLineHandler {
   SolutionChecker* Checker() { return checker_.get(); }
 
  private:
+  void AddToGame(Console& console);
+
   Replay replay_;
   bool replaying_;
+  bool exact_;
+  int number_ = 0;
+  formats::GameBuilder* game_;
   std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
   std::unique_ptr<SolutionChecker> checker_;    // only with --check
   html::Page* page_ = nullptr;

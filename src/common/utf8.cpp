@@ -98,4 +98,10 @@ std::string Utf8FromSjis(std::string_view text) {
   return out;
 }
 
+std::string ShiftJisToUtf8(std::string_view text, bool* hadInvalid) {
+  std::string out = Utf8FromSjis(text);
+  if (hadInvalid != nullptr) *hadInvalid = out.find("\xEF\xBF\xBD") != std::string::npos;
+  return out;
+}
+
 }  // namespace ranzo

@@ -1,5 +1,6 @@
 // Shift_JIS (code page 932) to UTF-8, for output that is read as UTF-8 (the
-// page of --html). The problem files and the console stay Shift_JIS bytes.
+// page of --html, --encoding=utf-8, JKF). Without those options the problem
+// files and the console stay Shift_JIS bytes.
 #pragma once
 
 #include <string>
@@ -27,5 +28,9 @@ class SjisToUtf8 {
 
 // One text, with a converter of its own.
 std::string Utf8FromSjis(std::string_view text);
+
+// The same, and whether a byte was replaced (*hadInvalid, when given): no
+// character of code page 932 is U+FFFD itself.
+std::string ShiftJisToUtf8(std::string_view text, bool* hadInvalid);
 
 }  // namespace ranzo

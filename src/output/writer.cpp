@@ -204,12 +204,13 @@ void AppendFileText(std::string& out, std::string_view text) {
 }
 
 int WriteProblemFile(SafeFileWriter& writer, const std::string& path, std::string_view bytes,
-                     Console& console) {
+                     Console& console, std::string_view shown) {
+  const std::string_view name = shown.empty() ? std::string_view(path) : shown;
   if (!writer.Write(path, bytes)) {
-    console.Put(path).Put(sjis::kCannotWrite);
+    console.Put(name).Put(sjis::kCannotWrite);
     return -1;
   }
-  console.Put(path).Put(sjis::kWritten);
+  console.Put(name).Put(sjis::kWritten);
   return 0;
 }
 

@@ -26,8 +26,10 @@ void AppendFileText(std::string& out, std::string_view text);
 
 // Writes the problem file with its bytes (SafeFileWriter) and reports it on
 // the console: 0 when every byte is on disk, -1 otherwise ("…が書けません。").
+// shown: the name the console gives the file, when it is not path's bytes
+// (a name converted for the file system).
 int WriteProblemFile(const std::string& path, std::string_view bytes, Console& console);
 int WriteProblemFile(SafeFileWriter& writer, const std::string& path, std::string_view bytes,
-                     Console& console);
+                     Console& console, std::string_view shown = {});
 
 }  // namespace ranzo

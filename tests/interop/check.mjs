@@ -39,7 +39,7 @@ export function decodeShiftJis(bytes) {
   return new TextDecoder('shift_jis').decode(bytes);
 }
 
-function positionFromTsshogi(position) {
+export function positionFromTsshogi(position) {
   const board = new Map();
   for (const square of Square.all) {
     const piece = position.board.at(square);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the interoperability check (interop.test.mjs) for CTest:
+# Runs the interoperability checks (interop.test.mjs, formats.test.mjs) for CTest:
 #     bash tests/interop/run.sh RANZO32 [PYTHON]
 # Installs the pinned Node packages (npm ci) when node_modules is missing or
 # older than package-lock.json. Exits 77 (skipped) when node is not installed.
@@ -21,4 +21,4 @@ if [ ! -f "$installed" ] || [ "$here/package-lock.json" -nt "$installed" ]; then
     fi
   )
 fi
-RANZO32="$ranzo32" PYTHON="$python" exec node --test "$here/interop.test.mjs"
+RANZO32="$ranzo32" PYTHON="$python" exec node --test "$here/interop.test.mjs" "$here/formats.test.mjs"

@@ -43,7 +43,7 @@ export function jkfMoveUsi(move) {
 }
 
 // The initial position of a json-kifu-format record in expected.mjs' form.
-function jkfPosition(record) {
+export function jkfPosition(record) {
   const data = record.initial && record.initial.data;
   if (!data) return null;
   const board = new Map();

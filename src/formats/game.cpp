@@ -1,0 +1,117 @@
+#include "formats/game.h"
+
+#include <algorithm>
+
+#include "common/sjis.h"
+#include "notation/ki2.h"
+#include "shogi/movegen.h"
+#include "solution/setup.h"
+
+namespace ranzo::formats {
+
+void GameBuilder::Begin(const Problem& problem) {
+  game_.problem = &problem;
+  SetUpPosition(problem, game_.start);
+  game_.moves.clear();
+  game_.stopMove = 0;
+  game_.stopText.clear();
+  game_.mate = false;
+  position_ = game_.start;
+  previous_ = shogi::kNoSquare;
+}
+
+void GameBuilder::Add(const shogi::Move& move) {
+  GameMove& m = game_.moves.emplace_back();
+  m.move = move;
+  m.side = position_.ToMove();
+  m.captured = shogi::CodeOf(position_.At(move.to));
+  m.same = previous_ != shogi::kNoSquare && move.to == previous_;
+  m.mayPromote = !move.IsDrop() && shogi::CanPromote(move.piece) &&
+                 (shogi::InPromotionZone(m.side, move.from) || shogi::InPromotionZone(m.side, move.to));
+  char text[shogi::kMaxKi2MoveLength];
+  const shogi::Ki2Text written =
+      shogi::WriteKi2Move(position_, move, previous_, shogi::SquareStyle::kStandard, text);
+  m.ki2.assign(text, written.length);
+  position_.Play(move);
+  previous_ = move.to;
+}
+
+void GameBuilder::Stop(int moveNumber, std::string_view text) {
+  game_.stopMove = moveNumber;
+  game_.stopText.assign(text);
+}
+
+const Game& GameBuilder::Finish() {
+  game_.mate = !game_.moves.empty() && game_.stopMove == 0 && shogi::IsCheckmate(position_);
+  return game_;
+}
+
+namespace {
+
+// A fixed field as a header value: up to its NUL, padding spaces off, line
+// breaks as spaces.
+std::string Field(const char* text, std::size_t size) {
+  std::string value(text, static_cast<std::size_t>(std::find(text, text + size, '\0') - text));
+  for (char& c : value)
+    if (c == '\r' || c == '\n') c = ' ';
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+template <std::size_t N>
+std::string Field(const char (&text)[N]) {
+  return Field(text, N);
+}
+
+std::string_view Label(std::string_view withColon) { return withColon.substr(0, withColon.size() - 2); }
+
+int Digit(char c) { return static_cast<signed char>(c) - '0'; }
+
+}  // namespace
+
+std::vector<std::pair<std::string_view, std::string>> HeaderItems(const Problem& p) {
+  std::vector<std::pair<std::string_view, std::string>> items;
+  const auto add = [&](std::string_view label, std::string value) {
+    if (!value.empty()) items.emplace_back(Label(label), std::move(value));
+  };
+  add(sjis::kNumberLabel, Field(p.numberText.data(), p.numberText.size()));
+  add(sjis::kTitleLabel, Field(p.title));
+  add(sjis::kAuthorLabel, Field(p.author));
+  std::string magazine = Field(p.magazine);
+  const std::string page = Field(p.page);
+  if (!magazine.empty() && !page.empty()) magazine.append(" P").append(page);
+  add(sjis::kMagazineLabel, std::move(magazine));
+  // As the problem file has it: 1YYYMM is a year and a month, anything else stands as it is.
+  std::string date;
+  if (p.date[0] == '1') {
+    AppendDecimal(date, 1000 + 100 * Digit(p.date[1]) + 10 * Digit(p.date[2]) + Digit(p.date[3]));
+    date.append(sjis::kYear);
+    AppendDecimal(date, 10 * Digit(p.date[4]) + Digit(p.date[5]));
+    date.append(sjis::kMonth);
+  } else {
+    date = Field(p.date);
+  }
+  add(sjis::kDateLabel, std::move(date));
+  add(sjis::kSourceLabel, Field(p.source));
+  std::string count;
+  AppendDecimal(count, p.moveCount);
+  add(sjis::kMoveCountLabel, std::move(count));
+  static constexpr std::string_view kComplete[] = {sjis::kComplete0, sjis::kComplete1, sjis::kComplete2,
+                                                   sjis::kComplete3, sjis::kComplete4, sjis::kComplete5};
+  if (p.completeness >= '0' && p.completeness <= '5')
+    add(sjis::kCompletenessLabel, std::string(kComplete[p.completeness - '0']));
+  static constexpr std::string_view kClass[] = {sjis::kClass1, sjis::kClass2, sjis::kClass3};
+  if (p.classification >= '1' && p.classification <= '3')
+    add(sjis::kClassificationLabel, std::string(kClass[p.classification - '1']));
+  add(sjis::kRemarksLabel, Field(p.remarks));
+  return items;
+}
+
+std::string StopComment(const Game& game) {
+  std::string text;
+  AppendDecimal(text, game.stopMove);
+  text.append(sjis::kCheckMoveNumber).append(" ").append(game.stopText).append(sjis::kFormatUnresolved);
+  return text;
+}
+
+}  // namespace ranzo::formats
