@@ -16,6 +16,10 @@
 #include "problem/problem.h"
 #include "solution/reader.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace ranzo {
 
 namespace {
@@ -67,6 +71,19 @@ struct Writers {
   bool unwritten = false;  // a file could not be written; set only by the one printing
   std::vector<std::exception_ptr> failures;
 };
+
+// Two writers measured best where the run has two processors (more crowd out
+// the reading thread), three where it has four or fifteen (four were slower
+// on four, no faster on fifteen: the folder's lock bounds it). The processors
+// the run may use count, not those of the machine.
+int DefaultWriters() {
+  unsigned processors = std::thread::hardware_concurrency();
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return processors <= 2 ? 2 : 3;
+}
 
 // Writes prepared problems as they come, each writer with a temporary name of
 // its own. An allocation failure stops the pipeline and is passed on.
@@ -122,7 +139,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
 
   int status = 0;
   Pipeline<Prepared> pipeline(kPipelineDepth);
-  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(options.writers)};
+  const int count = options.writers > 0 ? options.writers : DefaultWriters();
+  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count))};
   std::vector<std::thread> threads;
   // However the reading ends, the writers finish what they have and are joined.
   struct Joined {
@@ -134,7 +152,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
         if (t.joinable()) t.join();
     }
   } joined{pipeline, threads};
-  for (int w = 0; w < options.writers; ++w) threads.emplace_back(WriteProblems, std::ref(writers), w);
+  for (int w = 0; w < count; ++w) threads.emplace_back(WriteProblems, std::ref(writers), w);
   bool readFailed = false;
   for (int number = 1;; ++number) {
     const std::size_t got = std::fread(run.record.data(), 1, kRecordSize, database);
