@@ -18,25 +18,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run import ROOT, fresh, timed  # noqa: E402
+from run import ROOT, fresh, replicate, timed  # noqa: E402
 
 SETS = [(), ("--check",), ("--exact",), ("--standard",), ("--check", "--exact", "--standard")]
 FORMAT_SETS = [(), ("--format=kif",), ("--format=csa",), ("--format=jkf",), ("--sfen-list",),
                ("--encoding=utf-8",), ("--format=kif", "--encoding=utf-8")]
-
-
-def replicate(source, target, problems):
-    """The sample's records and solution lines again and again, renumbered."""
-    dia = open(source + ".dia", "rb").read()
-    lines = [l for l in open(source + ".tjn", "rb").read().split(b"\n") if l.strip()]
-    count = len(dia) // 330
-    with open(target + ".dia", "wb") as out_dia, open(target + ".tjn", "wb") as out_tjn:
-        for r in range(problems // count):
-            out_dia.write(dia)
-            for line in lines:
-                number, rest = line.split(b" ", 1)
-                out_tjn.write(b"%d %s\n" % (int(number) + r * count, rest))
-    return problems // count * count
 
 
 def main():

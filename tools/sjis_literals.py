@@ -60,6 +60,7 @@ TEXTS = [
                      "  --format=ki2|kif|csa|jkf  問題ファイルの形式（ki2：これまでのKI2・BOD）\n"
                      "  --sfen-list 全問題の局面と手順をSFENで一つのファイル（出力名.sfen）に書く\n"
                      "  --encoding=utf-8  問題ファイル、ファイル名、画面をUTF-8で書く\n"
+                     "  --writers N 問題ファイルを書くスレッドの数（1から4、既定はCPUが2個以下なら2、ほかは3）\n"
                      "  --version   版を表示する\n"
                      "  --help      この説明を表示する\n"
                      "オプションはDIA名の前に置きます。\n"),

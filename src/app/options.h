@@ -19,6 +19,7 @@ struct Options {
   Format format = Format::kKi2;
   bool sfenList = false;  // --sfen-list: every problem's position and moves in <prefix>.sfen
   bool utf8 = false;      // --encoding=utf-8: files, their names and the console in UTF-8
+  int writers = 0;        // --writers N: threads that write problem files, 1 to 4; 0: by the processors
 };
 
 }  // namespace ranzo

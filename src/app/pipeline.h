@@ -1,6 +1,9 @@
-// A ring of slots between one producer and one consumer, in order: the
-// producer fills a slot while the consumer empties the one before, so that
-// reading and preparing problems overlaps with writing their files.
+// A ring of slots between one producer and one or more consumers: the
+// producer fills slots in order while the consumers work on the ones before,
+// each on a slot of its own, so that reading and preparing problems overlaps
+// with writing their files, and files with each other. Whatever order the
+// consumers finish in, the slots are emitted (the console lines printed) in
+// the order they were filled.
 #pragma once
 
 #include <condition_variable>
@@ -13,9 +16,9 @@ namespace ranzo {
 template <typename Slot>
 class Pipeline {
  public:
-  explicit Pipeline(std::size_t size) : slots_(new Slot[size]), size_(size) {}
+  explicit Pipeline(std::size_t size) : slots_(new Slot[size]), done_(new bool[size]()), size_(size) {}
 
-  // The next slot to fill; nullptr once the consumer has stopped. A full
+  // The next slot to fill; nullptr once the consumers have stopped. A full
   // ring is waited on until half of it is free again: one wake-up for many
   // slots.
   Slot* Acquire() {
@@ -24,46 +27,63 @@ class Pipeline {
       Wait(lock, producerWaits_, [this] { return filled_ - emptied_ <= size_ / 2 || stopped_; });
     return stopped_ ? nullptr : &slots_[filled_ % size_];
   }
-  // The slot from Acquire is filled.
+  // The slot from Acquire is filled. One waiting consumer is enough to take
+  // it, and no one else waits while the producer publishes.
   void Publish() {
     std::unique_lock lock(mutex_);
     ++filled_;
-    if (consumerWaits_) {
+    if (consumersWait_ > 0) {
       lock.unlock();
-      changed_.notify_all();
+      changed_.notify_one();
     }
   }
   // No more slots will be filled.
   void Close() { Set(closed_); }
 
-  // The next filled slot, in order; nullptr once all are emptied and closed.
-  // An empty ring is waited on until a slot is filled.
-  Slot* Next() {
+  // The next filled slot no consumer has taken; nullptr once all are taken
+  // and the ring is closed, or stopped. An empty ring is waited on until a
+  // slot is filled.
+  Slot* Take() {
     std::unique_lock lock(mutex_);
-    Wait(lock, consumerWaits_, [this] { return emptied_ < filled_ || closed_; });
-    return emptied_ < filled_ ? &slots_[emptied_ % size_] : nullptr;
+    Wait(lock, consumersWait_, [this] { return taken_ < filled_ || closed_ || stopped_; });
+    if (stopped_ || taken_ == filled_) return nullptr;
+    return &slots_[taken_++ % size_];
   }
-  // The slot from Next is emptied and may be filled again.
-  void Release() {
+  // The slot from Take is done. Every done slot from the oldest on is passed
+  // to emit, in order, by one consumer at a time (whichever finds the oldest
+  // done), then may be filled again.
+  template <typename Emit>
+  void Finish(Slot* slot, Emit emit) {
     std::unique_lock lock(mutex_);
-    ++emptied_;
-    if (producerWaits_ && filled_ - emptied_ <= size_ / 2) {
+    done_[static_cast<std::size_t>(slot - slots_.get())] = true;
+    if (emitting_) return;  // the consumer emitting takes this one in its turn
+    emitting_ = true;
+    for (std::size_t at; done_[at = emptied_ % size_];) {
+      done_[at] = false;
       lock.unlock();
-      changed_.notify_all();
+      emit(slots_[at]);
+      lock.lock();
+      ++emptied_;
+      if (producerWaits_ > 0 && filled_ - emptied_ <= size_ / 2) {
+        lock.unlock();
+        changed_.notify_all();
+        lock.lock();
+      }
     }
+    emitting_ = false;
   }
-  // The consumer gives up: the producer's Acquire returns nullptr.
+  // The consumers give up: the producer's Acquire returns nullptr, and Take.
   void Stop() { Set(stopped_); }
 
  private:
   // Waits only where it must, and says so, so that the other side wakes it
   // only then: most slots pass without a system call.
   template <typename Ready>
-  void Wait(std::unique_lock<std::mutex>& lock, bool& waits, Ready ready) {
+  void Wait(std::unique_lock<std::mutex>& lock, int& waiting, Ready ready) {
     while (!ready()) {
-      waits = true;
+      ++waiting;
       changed_.wait(lock);
-      waits = false;
+      --waiting;
     }
   }
   void Set(bool& flag) {
@@ -75,15 +95,18 @@ class Pipeline {
   }
 
   std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<bool[]> done_;  // taken and done, not yet emitted
   std::size_t size_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t filled_ = 0;
-  std::size_t emptied_ = 0;
+  std::size_t taken_ = 0;
+  std::size_t emptied_ = 0;  // emitted
   bool closed_ = false;
   bool stopped_ = false;
-  bool producerWaits_ = false;
-  bool consumerWaits_ = false;
+  bool emitting_ = false;
+  int producerWaits_ = 0;
+  int consumersWait_ = 0;
 };
 
 }  // namespace ranzo

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/names.h"
 #include "app/pipeline.h"
@@ -16,6 +17,10 @@
 #include "output/writer.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace ranzo {
 
@@ -44,6 +49,8 @@ struct Prepared {
   std::string bytes;      // the whole problem file as it goes to disk
   StringConsole before;   // what the record prints, before the file's own line
   SpillConsole after;     // what the solution lines and the check print behind it
+  StringConsole lines;    // the console lines of the written file, held for their turn
+  bool unwritten = false;
 };
 
 // Everything the reading side keeps from problem to problem.
@@ -55,32 +62,54 @@ struct Run {
   char databaseBuffer[1 << 16];
 };
 
-// Problems prepared ahead of the one being written.
+// Problems prepared ahead of the ones being written.
 constexpr std::size_t kPipelineDepth = 16;
 
-// Writes the prepared problems in order and prints their console lines, each
-// problem's in one write of the console. Sets unwritten when a file could not
-// be written. An allocation failure stops the pipeline and is passed on.
-void WriteProblems(Pipeline<Prepared>& pipeline, Console& console, bool& unwritten,
-                   std::exception_ptr& failure) {
+// What the writer threads share: each writes whole problem files, and their
+// console lines are printed in problem order, each problem's in one write of
+// the console.
+struct Writers {
+  Pipeline<Prepared>& pipeline;
+  Console& console;
+  bool unwritten = false;  // a file could not be written; set only by the one printing
+  std::vector<std::exception_ptr> failures;
+};
+
+// Two writers measured best where the run has two processors (more crowd out
+// the reading thread), three where it has four or fifteen (four were slower
+// on four, no faster on fifteen: the folder's lock bounds it). The processors
+// the run may use count, not those of the machine.
+int DefaultWriters() {
+  unsigned processors = std::thread::hardware_concurrency();
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return processors <= 2 ? 2 : 3;
+}
+
+// Writes prepared problems as they come, each writer with a temporary name of
+// its own. An allocation failure stops the pipeline and is passed on.
+void WriteProblems(Writers& writers, int writer) {
   try {
-    StringConsole lines;
-    SafeFileWriter files;
-    while (Prepared* p = pipeline.Next()) {
-      lines.text.assign(p->before.text);
-      if (WriteProblemFile(files, p->fileName, p->bytes, lines, p->shownName) != 0) unwritten = true;
-      if (p->after.Held()) {
-        lines.Put(p->after.Text());
-        console.Put(lines.text);
-      } else {  // too long to hold: streamed, in its place
-        console.Put(lines.text);
-        p->after.CopyTo(console);
-      }
-      pipeline.Release();
+    SafeFileWriter files(writer);
+    while (Prepared* p = writers.pipeline.Take()) {
+      p->lines.text.assign(p->before.text);
+      p->unwritten = WriteProblemFile(files, p->fileName, p->bytes, p->lines, p->shownName) != 0;
+      writers.pipeline.Finish(p, [&writers](Prepared& q) {
+        if (q.unwritten) writers.unwritten = true;
+        if (q.after.Held()) {
+          q.lines.Put(q.after.Text());
+          writers.console.Put(q.lines.text);
+        } else {  // too long to hold: streamed, in its place
+          writers.console.Put(q.lines.text);
+          q.after.CopyTo(writers.console);
+        }
+      });
     }
   } catch (...) {
-    failure = std::current_exception();
-    pipeline.Stop();
+    writers.failures[static_cast<std::size_t>(writer)] = std::current_exception();
+    writers.pipeline.Stop();
   }
 }
 
@@ -118,20 +147,21 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   }
 
   int status = 0;
-  bool unwritten = false;  // a problem file could not be written
-  std::exception_ptr failure;
   Pipeline<Prepared> pipeline(kPipelineDepth);
-  std::thread writer(WriteProblems, std::ref(pipeline), std::ref(console), std::ref(unwritten),
-                     std::ref(failure));
-  // However the reading ends, the writer finishes what it has and is joined.
+  const int count = options.writers > 0 ? options.writers : DefaultWriters();
+  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count))};
+  std::vector<std::thread> threads;
+  // However the reading ends, the writers finish what they have and are joined.
   struct Joined {
     Pipeline<Prepared>& pipeline;
-    std::thread& writer;
+    std::vector<std::thread>& threads;
     ~Joined() {
       pipeline.Close();
-      if (writer.joinable()) writer.join();
+      for (std::thread& t : threads)
+        if (t.joinable()) t.join();
     }
-  } joined{pipeline, writer};
+  } joined{pipeline, threads};
+  for (int w = 0; w < count; ++w) threads.emplace_back(WriteProblems, std::ref(writers), w);
   bool readFailed = false;
   for (int number = 1;; ++number) {
     const std::size_t got = std::fread(run.record.data(), 1, kRecordSize, database);
@@ -163,21 +193,22 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     pipeline.Publish();
   }
   pipeline.Close();
-  writer.join();
-  if (failure) std::rethrow_exception(failure);  // an allocation that failed on the writing side
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& failure : writers.failures)  // an allocation that failed on the writing side
+    if (failure) std::rethrow_exception(failure);
   if (readFailed) {
     console.Put(path).Put(sjis::kCannotRead);
     status = -1;
   }
   std::fclose(database);
   if (run.solutions.ReadFailed()) status = -1;
-  if (page && WriteProblemFile(baseName + ".html", page->Finish(), console) != 0) unwritten = true;
+  if (page && WriteProblemFile(baseName + ".html", page->Finish(), console) != 0) writers.unwritten = true;
   if (checker) checker->PrintSummary(console);
-  if (output.Finish(baseName, console) != 0) unwritten = true;
+  if (output.Finish(baseName, console) != 0) writers.unwritten = true;
   run.solutions.CloseSolutionFile();
   // A script can tell a run that left problems unwritten, or a check that
   // found faults, from a clean one; read failures come first.
-  if (status == 0 && (unwritten || (checker && checker->FoundFaults()))) status = 1;
+  if (status == 0 && (writers.unwritten || (checker && checker->FoundFaults()))) status = 1;
   return status;
 }
 
@@ -210,7 +241,7 @@ int RunMain(int argc, const char* const* argv, Console& stdConsole) {
   // They are read before the banner, which --encoding=utf-8 prints in UTF-8.
   Options options;
   int at = 1;
-  std::string_view stop;  // --help, --version or an option not known: the run ends there
+  std::string stop;  // --help, --version or an option not known (with a bad value): the run ends there
   for (; at < argc && std::string_view(argv[at]).substr(0, 2) == "--"; ++at) {
     const std::string_view option = argv[at];
     std::string_view value;
@@ -227,6 +258,15 @@ int RunMain(int argc, const char* const* argv, Console& stdConsole) {
     } else if (ValueOf(option, "--format", value) && ParseFormat(value, options.format)) {
     } else if (ValueOf(option, "--encoding", value) && (value == "utf-8" || value == "UTF-8")) {
       options.utf8 = true;
+    } else if (option == "--writers") {
+      const std::string_view count = at + 1 < argc ? argv[at + 1] : "";
+      if (count.size() != 1 || count[0] < '1' || count[0] > '4') {
+        stop = option;
+        if (!count.empty()) stop.append(" ").append(count);
+        break;
+      }
+      options.writers = count[0] - '0';
+      ++at;
     } else {
       stop = option;
       break;

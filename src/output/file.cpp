@@ -1,6 +1,7 @@
 #include "output/file.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 
 #include "common/chars.h"
@@ -136,20 +137,62 @@ bool Fill(int fd, const std::string& path, std::string_view bytes) {
 }
 
 // The temporary file's name for path: "ranzo32-<pid>.tmp" in path's folder,
-// "ranzo32-<pid>-<attempt>.tmp" when that name is taken.
-std::string TemporaryName(const std::string& path, long pid, int attempt) {
+// "ranzo32-<pid>.<writer>.tmp" for the writers after the first, and
+// "-<attempt>" before ".tmp" when that name is taken.
+std::string TemporaryName(const std::string& path, long pid, int writer, int attempt) {
   std::string name = path.substr(0, FolderLength(path));
   name.append("ranzo32-");
   AppendDecimal(name, pid);
+  if (writer > 0) name.push_back('.'), AppendDecimal(name, writer);
   if (attempt > 0) name.push_back('-'), AppendDecimal(name, attempt);
   return name.append(".tmp");
 }
 
 }  // namespace
 
+// False with errno EEXIST where the name exists.
+bool SafeFileWriter::WriteNew(const std::string& path, std::string_view bytes) {
+#if !defined(_WIN32) && defined(O_TMPFILE)
+  // The name appears only with every byte behind it: a kill between the
+  // create and the write would otherwise leave an empty file there.
+  while (unnamed_) {
+    folder_.assign(path, 0, FolderLength(path));
+    if (folder_.empty()) folder_.push_back('.');
+    int fd;
+    do fd = open(folder_.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL) return false;
+      unnamed_ = false;  // a kernel or file system without unnamed files
+      break;
+    }
+    if (!WriteAll(fd, bytes)) {
+      Close(fd);
+      return false;
+    }
+    // linkat through /proc needs no privilege, unlike AT_EMPTY_PATH.
+    char link[32] = "/proc/self/fd/";
+    *std::to_chars(link + 14, link + sizeof link - 1, fd).ptr = '\0';
+    if (linkat(AT_FDCWD, link, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int error = errno;
+      Close(fd);
+      errno = error;
+      if (error != ENOENT || access("/proc/self/fd", F_OK) == 0) return false;
+      unnamed_ = false;  // no /proc
+      break;
+    }
+    if (Close(fd)) return true;
+    if (HoldsPartOf(path, bytes)) Remove(path);
+    return false;
+  }
+#endif
+  const int fd = CreateNew(path);
+  return fd >= 0 && Fill(fd, path, bytes);
+}
+
 bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
   if (!replacing_) {
-    if (const int fd = CreateNew(path); fd >= 0) return Fill(fd, path, bytes);
+    if (WriteNew(path, bytes)) return true;
     if (errno != EEXIST) return false;
     replacing_ = true;
   }
@@ -158,7 +201,7 @@ bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
       return false;
     case Name::kFree:  // the folder holds no earlier files after all
       replacing_ = false;
-      if (const int fd = CreateNew(path); fd >= 0) return Fill(fd, path, bytes);
+      if (WriteNew(path, bytes)) return true;
       if (errno != EEXIST) return false;
       break;
     case Name::kReplace:
@@ -166,7 +209,7 @@ bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
   }
   // A stale temporary file of a run that was killed may hold the name: try the next.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary = TemporaryName(path, ProcessId(), attempt);
+    const std::string temporary = TemporaryName(path, ProcessId(), writer_, attempt);
     const int fd = CreateNew(temporary);
     if (fd < 0) {
       if (errno == EEXIST) continue;

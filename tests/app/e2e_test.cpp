@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "common/sjis.h"
 #include "support/problems.h"
@@ -233,6 +236,9 @@ TEST(EndToEnd, Options) {
       {"unknown_option", {"--fast", "tsume"}, typical, {}},
       {"check_without_database", {"--check"}, typical, {}},
       {"check_typical", {"--check", "tsume"}, typical, {}},
+      // Writers 1 to 4; any other value is refused as an unknown option.
+      {"writers_out_of_range", {"--writers", "5", "tsume"}, typical, {}},
+      {"writers_missing", {"--writers"}, typical, {}},
   };
   for (const Scenario& s : scenarios) RunScenario(s);
 }
@@ -436,6 +442,78 @@ TEST(EndToEnd, CheckJudgesTheFileAsWritten) {
     expect(verdicts, exact, std::size(exact));
     ASSERT_EQ(verdicts.size(), std::size(exact) + 1);
     EXPECT_EQ(verdicts.back(), Sjis(exactSummary));
+  }
+}
+
+// However many writers write the files, the run is that of one writer, byte
+// for byte: the console, the exit status and every file, on runs that print
+// much, write some files over earlier ones, fail to write some, and hold one
+// problem's lines beyond memory (streamed in their place).
+TEST(EndToEnd, WritersChangeNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(const fs::path&)> prepare;
+  };
+  const Case cases[] = {
+      {"random records and solution lines",
+       {"noise"},
+       [](const fs::path& d) {
+         std::mt19937 random(18);
+         std::string bytes(1 << 18, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         WriteFile(d / "noise.dia", bytes);
+         WriteFile(d / "noise.tjn", bytes.substr(0, 1 << 15));
+       }},
+      {"the sample, broken copies, every option",
+       {"--check", "--exact", "--standard", "tsume"},
+       [](const fs::path& d) {
+         SampleWith(d, {{5, "21飛12玉32飛成まで3手詰"}, {8, "23桂12玉21角まで3手詰"}});
+       }},
+      {"earlier files, a folder at a name, a console beyond memory",
+       {"t"},
+       [](const fs::path& d) {
+         std::vector<RecordBuilder> all(40, SpringProblem());
+         WriteRecords(d / "t.dia", all);
+         std::string tjn;
+         for (int n = 1; n <= 40; ++n) {
+           if (n == 20)
+             for (int i = 0; i < 1500; ++i)
+               tjn += "1 " + std::string(60, 'x') + "\r\n";  // 96 KB of stale lines
+           tjn += std::to_string(n) + " " + Sjis("22金合まで1手詰") + "\r\n";
+         }
+         WriteFile(d / "t.tjn", tjn);
+         for (int n = 1; n <= 40; n += 3)
+           WriteFile(d / ("t00" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".KI2"), "earlier");
+         fs::create_directory(d / "t0011.KI2");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir one;
+    c.prepare(one.path());
+    std::vector<std::string> args{"--writers", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult expected = RunIn(one.path(), args);
+    const auto files = ReadTree(one.path());
+    for (const char* writers : {"2", "3", "4", "default"}) {
+      SCOPED_TRACE(std::string("writers ") + writers);
+      TempDir dir;
+      c.prepare(dir.path());
+      args[1] = writers;
+      const RunResult r = RunIn(dir.path(), std::string_view(writers) == "default" ? c.args : args);
+      EXPECT_EQ(r.status, expected.status);
+      const auto [one, many] =
+          std::mismatch(expected.console.begin(), expected.console.end(), r.console.begin(), r.console.end());
+      EXPECT_TRUE(one == expected.console.end() && many == r.console.end())
+          << "the console differs from byte " << one - expected.console.begin() << " on";
+      const auto got = ReadTree(dir.path());
+      for (const auto& [name, bytes] : files) {
+        const auto it = got.find(name);
+        EXPECT_TRUE(it != got.end() && it->second == bytes) << name;
+      }
+      EXPECT_EQ(got.size(), files.size());
+    }
   }
 }
 

@@ -140,6 +140,49 @@ TEST(Faults, DatabaseFailsWhileRead) {
   EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
 }
 
+// A read error part way through a longer database: before the first record,
+// in the middle, before the last. With one writer or several, every problem
+// read before it is written and announced, in order, exactly as a run of
+// those records alone, and then the failure.
+TEST(Faults, DatabaseFailsPartWayWithEveryWriter) {
+  RANZO_SKIP_ON_WINDOWS("a read that fails half way needs the LD_PRELOAD shim");
+  constexpr int kProblems = 60;
+  const auto prepare = [](const fs::path& d, int records) {
+    std::vector<RecordBuilder> all;
+    all.reserve(static_cast<std::size_t>(records));
+    for (int i = 0; i < records; ++i) all.push_back(i % 3 == 0 ? SnowProblem() : SpringProblem());
+    WriteRecords(d / "t.dia", all);
+    std::string tjn;
+    for (int n = 1; n <= kProblems; ++n) {
+      const std::string line = std::to_string(n) + " " + Sjis("22金合まで1手詰") + "\r\n";
+      tjn += n % 7 == 0 ? line + line : line;  // a stale line now and then: a console line of its own
+    }
+    WriteFile(d / "t.tjn", tjn);
+  };
+  const auto problemFiles = [](const fs::path& d) {
+    auto files = ReadTree(d);
+    files.erase("t.dia");
+    files.erase("t.tjn");
+    return files;
+  };
+  for (const int before : {0, 1, 37, kProblems - 1}) {
+    TempDir alone;
+    prepare(alone.path(), before);
+    const RunResult expected = RunIn(alone.path(), {"t"});
+    ASSERT_EQ(expected.status, 0);
+    for (const char* writers : {"1", "4"}) {
+      SCOPED_TRACE(std::to_string(before) + " records before the failure, writers " + writers);
+      TempDir dir;
+      prepare(dir.path(), kProblems);
+      const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"},
+                                FailingRead("t.dia", before * std::size_t{330} + 165));
+      EXPECT_EQ(r.status, 255);
+      EXPECT_EQ(r.console, expected.console + "t.dia" + kCannotRead);
+      EXPECT_EQ(problemFiles(dir.path()), problemFiles(alone.path()));
+    }
+  }
+}
+
 // A database that is a pipe ends when its writer closes it: the whole
 // records are converted, the partial one is no record, as with a file.
 TEST(Faults, DatabaseFromAPipe) {

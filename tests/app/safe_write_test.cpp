@@ -181,6 +181,85 @@ TEST(SafeWrites, ConcurrentRunsLeaveOnlyWholeFiles) {
   }
 }
 
+// Killed part way, in a fresh folder and in the folder of an earlier run
+// (where each file goes through its writer's temporary file), with one writer
+// and with four: every problem file there is whole, the run's or the earlier
+// one, and nothing else is left but at most a temporary file per writer.
+TEST(SafeWrites, AKilledRunLeavesOnlyWholeFiles) {
+  constexpr int kProblems = 6000;
+  std::map<std::string, std::string> versions[2];
+  std::size_t consoleSize = 0;
+  for (int v = 0; v < 2; ++v) {
+    TempDir dir;
+    WriteVersion(dir.path(), v, kProblems);
+    const RunResult r = RunIn(dir.path(), {"t"});
+    ASSERT_EQ(r.status, 0);
+    consoleSize = r.console.size();
+    versions[v] = ReadTree(dir.path());
+  }
+  for (const char* writers : {"1", "4"}) {
+    for (const bool rerun : {false, true}) {
+      SCOPED_TRACE(std::string(rerun ? "a re-run" : "a fresh folder") + ", writers " + writers);
+      TempDir dir;
+      if (rerun) {
+        WriteVersion(dir.path(), 1, kProblems);
+        ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
+      }
+      WriteVersion(dir.path(), 0, kProblems);
+      RunOptions kill;
+      kill.killAfterConsole = static_cast<long>(consoleSize / 3);
+      const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"}, kill);
+      ASSERT_EQ(r.status, -1) << "the run ended before it was killed";
+      int temporary = 0, written = 0;
+      for (const auto& [name, bytes] : ReadTree(dir.path())) {
+        if (name == "t.dia" || name == "t.tjn") continue;
+        if (name.rfind("ranzo32-", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".tmp") {
+          ++temporary;
+          continue;
+        }
+        const auto fresh = versions[0].find(name);
+        ASSERT_NE(fresh, versions[0].end()) << "a stray file " << name;
+        if (bytes == fresh->second) {
+          ++written;
+        } else {
+          ASSERT_TRUE(rerun && bytes == versions[1].at(name))
+              << name << " is torn: " << bytes.size() << " bytes";
+        }
+      }
+      EXPECT_LE(temporary, std::stoi(writers));
+      EXPECT_GT(written, 0);
+      EXPECT_LT(written, kProblems);
+    }
+  }
+}
+
+// An input that is also a problem file's name (the database, or the solution
+// file, linked under it): the name is replaced, never written through, and
+// the input is read to its end, unchanged.
+TEST(SafeWrites, AnInputUnderAProblemFilesName) {
+  const auto reference = Reference();
+  for (const char* writers : {"1", "4"}) {
+    SCOPED_TRACE(std::string("writers ") + writers);
+    TempDir dir;
+    WriteDatabase(dir.path(), "t");
+    const std::string dia = ReadFile(dir.path() / "t.dia");
+    const std::string tjn = ReadFile(dir.path() / "t.tjn");
+    fs::create_hard_link(dir.path() / "t.dia", dir.path() / "t0001.KI2");
+    fs::create_symlink("t.tjn", dir.path() / "t0002.KI2");
+    fs::create_hard_link(dir.path() / "t.tjn", dir.path() / "t0003.KI2");
+    const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadFile(dir.path() / "t.dia"), dia);
+    EXPECT_EQ(ReadFile(dir.path() / "t.tjn"), tjn);
+    for (const auto& [name, bytes] : reference) {
+      EXPECT_FALSE(fs::is_symlink(dir.path() / name)) << name;
+      EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
+      EXPECT_NE(r.console.find(name + kWritten), std::string::npos) << name;
+    }
+    ExpectNoTemporaryFiles(dir.path());
+  }
+}
+
 // A console that cannot be written is said on standard error, and the status
 // says it; the problem files are whole all the same.
 TEST(SafeWrites, AConsoleThatFailsIsReported) {

@@ -2,7 +2,8 @@
 // ends in $RANZO_FAULT_FILE reads $RANZO_FAULT_AFTER bytes through fread or
 // fgets, then fails with a real read error (its descriptor is swapped for a
 // folder's, so the next read(2) gives EISDIR). The file opened with open(2)
-// under a name ending in $RANZO_FAULT_CLOSE is closed, but its close(2)
+// under a name ending in $RANZO_FAULT_CLOSE, or created unnamed and linked at
+// such a name (linkat(2) from /proc/self/fd), is closed, but its close(2)
 // reports EIO, as a delayed write error does (on a network file system, say):
 // the one failure a local disk cannot be made to give on demand.
 #include <dlfcn.h>
@@ -66,6 +67,17 @@ extern "C" int open(const char* path, int flags, ...) {
   const char* closing = std::getenv("RANZO_FAULT_CLOSE");
   if (fd >= 0 && closing != nullptr && EndsWith(path, closing)) failingClose = fd;
   return fd;
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  static auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
+  const int result = real(fromFolder, from, toFolder, to, flags);
+  const char* closing = std::getenv("RANZO_FAULT_CLOSE");
+  static constexpr char kFd[] = "/proc/self/fd/";
+  if (result == 0 && closing != nullptr && EndsWith(to, closing) &&
+      std::strncmp(from, kFd, sizeof kFd - 1) == 0)
+    failingClose = std::atoi(from + sizeof kFd - 1);
+  return result;
 }
 
 extern "C" int close(int fd) {

@@ -58,7 +58,7 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
                      const RunOptions& options) {
   RunResult result;
   if (options.fileSizeLimit >= 0 || !options.env.empty() || options.unprivileged ||
-      options.memoryLimit >= 0 || !options.output.empty()) {
+      options.memoryLimit >= 0 || !options.output.empty() || options.killAfterConsole >= 0) {
     result.console = "RunOptions need the POSIX runner";
     return result;
   }
@@ -183,7 +183,22 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
     _exit(122);
   }
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  bool exited = false;
+  if (pid > 0 && options.killAfterConsole >= 0) {
+    // Watched until the console has grown that far, then killed where it stands.
+    for (struct stat st{}; !exited;) {
+      exited = waitpid(pid, &status, WNOHANG) == pid;
+      if (!exited && stat(out.c_str(), &st) == 0 && st.st_size >= options.killAfterConsole) {
+        kill(pid, SIGKILL);
+        exited = waitpid(pid, &status, 0) == pid;
+        break;
+      }
+      if (!exited) usleep(100);
+    }
+  } else {
+    exited = pid > 0 && waitpid(pid, &status, 0) == pid;
+  }
+  if (exited && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   for (const auto& [path, text] : {std::pair{out, &result.console}, std::pair{errors, &result.errors}}) {
     std::ifstream in(path, std::ios::binary);
     text->assign(std::istreambuf_iterator<char>(in), {});

@@ -20,6 +20,7 @@ struct RunOptions {
   bool unprivileged = false;     // as root, run as nobody, so that permissions count
   long memoryLimit = -1;         // RLIMIT_AS in bytes, when not negative
   std::string output;  // standard output: a path to open ("/dev/full"), "-" for closed; empty: captured
+  long killAfterConsole = -1;  // SIGKILL the run once its captured console holds this many bytes
 };
 
 // The word list of $RANZO_WRAPPER (for instance "valgrind -q --error-exitcode=99")

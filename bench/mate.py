@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Mate solver benchmark: every problem of the classics set, then a set of
+generated problems of 1 to 15 plies, each solved by ranzo_mate (release
+build, one thread, a fresh process for each classic, startup included).
+
+It prints a table: problem, known length, the solver's answer, wall time,
+nodes, nodes per second and peak RSS; then the generated set's problems per
+second. A length that differs from the known one is marked WRONG and makes
+the exit status 1.
+
+    python3 bench/mate.py [--build build/release] [--seconds 60] [--generated 1000]
+"""
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CLASSICS = os.path.join(ROOT, "..", "shared", "cases", "mate", "classics.tsv")
+SET = {"P": 18, "L": 4, "N": 4, "S": 4, "G": 4, "B": 2, "R": 2}
+
+
+def run(exe, lines, seconds, hash_mb):
+    """Solves lines in one process; the output lines, wall time and peak RSS (MB)."""
+    start = time.perf_counter()
+    proc = subprocess.Popen([exe, "--hash", str(hash_mb), "--seconds", str(seconds)],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    proc.stdin.write("\n".join(lines) + "\n")
+    proc.stdin.close()
+    out = proc.stdout.read()
+    _, _, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0
+    return out.splitlines(), time.perf_counter() - start, usage.ru_maxrss / 1024
+
+
+def classics(exe, seconds, hash_mb):
+    rows, wrong = [], 0
+    with open(CLASSICS, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            name, length, _source, sfen = line.rstrip("\n").split("\t")
+            out, wall, rss = run(exe, [sfen], seconds, hash_mb)
+            out = out[0] if out else ""
+            fields = out.split()
+            answer = " ".join(fields[:2]) if fields and fields[0] == "mate" else (fields[0] if fields else "?")
+            nodes = int(fields[2] if fields[0] == "mate" else fields[1]) if len(fields) > 2 else 0
+            want = "nomate" if length == "-1" else f"mate {length}"
+            mark = "" if answer == want else (" WRONG" if answer != "unknown" else " (undecided)")
+            wrong += answer not in (want, "unknown")
+            rows.append((name, length, answer + mark, wall, nodes, rss))
+    print(f"| problem | plies | answer | wall s | nodes | nodes/s | peak RSS MB |")
+    print(f"|---|---|---|---|---|---|---|")
+    for name, length, answer, wall, nodes, rss in rows:
+        print(f"| {name} | {length} | {answer} | {wall:.2f} | {nodes:,} | {nodes / wall:,.0f} | {rss:.0f} |")
+    return wrong
+
+
+def random_problem(rng):
+    """A defender's king near the edge, a few pieces of both sides, one to three in the attacker's hand."""
+    left = dict(SET)
+    board = [[""] * 9 for _ in range(9)]  # [rank][file index from 9]
+    kf, kr = rng.randrange(9), rng.randrange(3)
+    board[kr][kf] = "k"
+
+    def take():
+        while True:
+            p = rng.choice("PLNSGBR")
+            if left[p] > 0:
+                left[p] -= 1
+                return p
+    for _ in range(rng.randrange(2, 7)):
+        f, r = kf + rng.randrange(-3, 4), kr + rng.randrange(-1, 4)
+        if not (0 <= f < 9 and 0 <= r < 9) or board[r][f]:
+            continue
+        p = take()
+        attacker = rng.random() < 0.7
+        promoted = p not in "G" and rng.random() < 0.3
+        far = r + 1 if attacker else 9 - r
+        if not promoted and ((p in "PL" and far == 1) or (p == "N" and far <= 2)):
+            continue
+        board[r][f] = ("+" if promoted else "") + (p if attacker else p.lower())
+    hand = {}
+    for _ in range(rng.randrange(1, 4)):
+        p = take()
+        hand[p] = hand.get(p, 0) + 1
+    ranks = []
+    for r in range(9):
+        s, empty = "", 0
+        for f in range(9):
+            if board[r][f]:
+                s += (str(empty) if empty else "") + board[r][f]
+                empty = 0
+            else:
+                empty += 1
+        ranks.append(s + (str(empty) if empty else ""))
+    hands = "".join((str(n) if n > 1 else "") + p for p, n in hand.items()) or "-"
+    return "/".join(ranks) + " b " + hands + " 1"
+
+
+def generated(exe, count, hash_mb):
+    rng = random.Random(20261218)
+    found, tries = [], 0
+    while len(found) < count and tries < 200 * count:
+        batch = [random_problem(rng) for _ in range(500)]
+        tries += len(batch)
+        out, _, _ = run(exe, batch, 1, hash_mb)
+        for sfen, line in zip(batch, out):
+            f = line.split()
+            if f and f[0] == "mate" and 1 <= int(f[1]) <= 15:
+                found.append((sfen, int(f[1])))
+    found = found[:count]
+    out, wall, rss = run(exe, [s for s, _ in found], 5, hash_mb)
+    same = sum(1 for (s, n), line in zip(found, out) if line.split()[:2] == ["mate", str(n)])
+    lengths = {}
+    for _, n in found:
+        lengths[n] = lengths.get(n, 0) + 1
+    print()
+    print(f"generated set: {len(found)} problems ({', '.join(f'{n} plies: {c}' for n, c in sorted(lengths.items()))}),"
+          f" {wall:.2f} s in one process, {len(found) / wall:,.0f} problems/s, peak RSS {rss:.0f} MB,"
+          f" {same} answered as when found")
+    return len(found) - same
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--generated", type=int, default=1000)
+    parser.add_argument("--hash", type=int, default=1024)
+    args = parser.parse_args()
+    exe = os.path.join(args.build, "ranzo_mate")
+    wrong = classics(exe, args.seconds, args.hash)
+    if args.generated:
+        wrong += generated(exe, args.generated, 256)
+    sys.exit(1 if wrong else 0)
+
+
+if __name__ == "__main__":
+    main()
