@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/problem_output.h"
-
 #include <string>
 #include <utility>
+
+#include "app/problem_output.h"
 
 namespace ranzo {
 namespace {
