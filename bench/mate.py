@@ -8,7 +8,7 @@ nodes, nodes per second and peak RSS; then the generated set's problems per
 second. A length that differs from the known one is marked WRONG and makes
 the exit status 1.
 
-    python3 bench/mate.py [--build build/release] [--seconds 60] [--generated 1000]
+    python3 bench/mate.py [--build build/release] [--seconds 60] [--generated 1000] [--no-classics]
 """
 import argparse
 import os
@@ -23,10 +23,11 @@ CLASSICS = os.path.join(ROOT, "..", "shared", "cases", "mate", "classics.tsv")
 SET = {"P": 18, "L": 4, "N": 4, "S": 4, "G": 4, "B": 2, "R": 2}
 
 
-def run(exe, lines, seconds, hash_mb):
+def run(exe, lines, seconds, hash_mb, nodes=None):
     """Solves lines in one process; the output lines, wall time and peak RSS (MB)."""
     start = time.perf_counter()
-    proc = subprocess.Popen([exe, "--hash", str(hash_mb), "--seconds", str(seconds)],
+    limits = ["--seconds", str(seconds)] + (["--nodes", str(nodes)] if nodes else [])
+    proc = subprocess.Popen([exe, "--hash", str(hash_mb)] + limits,
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     proc.stdin.write("\n".join(lines) + "\n")
     proc.stdin.close()
@@ -107,7 +108,7 @@ def generated(exe, count, hash_mb):
     while len(found) < count and tries < 200 * count:
         batch = [random_problem(rng) for _ in range(500)]
         tries += len(batch)
-        out, _, _ = run(exe, batch, 1, hash_mb)
+        out, _, _ = run(exe, batch, 1, hash_mb, nodes=20000)  # the search for candidates kept short
         for sfen, line in zip(batch, out):
             f = line.split()
             if f and f[0] == "mate" and 1 <= int(f[1]) <= 15:
@@ -131,9 +132,10 @@ def main():
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--generated", type=int, default=1000)
     parser.add_argument("--hash", type=int, default=1024)
+    parser.add_argument("--no-classics", action="store_true")
     args = parser.parse_args()
     exe = os.path.join(args.build, "ranzo_mate")
-    wrong = classics(exe, args.seconds, args.hash)
+    wrong = 0 if args.no_classics else classics(exe, args.seconds, args.hash)
     if args.generated:
         wrong += generated(exe, args.generated, 256)
     sys.exit(1 if wrong else 0)

@@ -31,6 +31,13 @@ void SjisToUtf8::Append(std::string& out, std::string_view text) {
       out.push_back(text[i++]);
       continue;
     }
+    // Bytes that begin no character of the code page, which Windows maps
+    // to characters of its own where iconv does not.
+    if (byte == 0x80 || byte == 0xA0 || byte >= 0xFD) {
+      out.append(kReplacement);
+      ++i;
+      continue;
+    }
     const int length = static_cast<int>(CharLength(text, i));
     wchar_t wide[2];
     int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data() + i, length, wide, 2);

@@ -1,17 +1,27 @@
 #include "mate/table.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace ranzo::mate {
 
 Table::Table(std::size_t bytes) {
   std::size_t clusters = 1;
   while (clusters * 2 * kWays * sizeof(Entry) <= bytes) clusters *= 2;
-  entries_.resize(clusters * kWays);
+  size_ = clusters * kWays;
+  entries_ = static_cast<Entry*>(std::calloc(size_, sizeof(Entry)));
+  if (entries_ == nullptr) throw std::bad_alloc();
   mask_ = clusters - 1;
 }
 
-void Table::Clear() { std::fill(entries_.begin(), entries_.end(), Entry{}); }
+Table::~Table() { std::free(entries_); }
+
+void Table::Clear() {
+  if (written_) std::memset(static_cast<void*>(entries_), 0, size_ * sizeof(Entry));
+  written_ = false;
+}
 
 Probe Table::Look(std::uint64_t key, Hand hand, int limit) const {
   if (key == 0) key = 1;
@@ -36,6 +46,7 @@ Probe Table::Look(std::uint64_t key, Hand hand, int limit) const {
 // The entry to write: the one of the same position and kind if there is
 // one, else the least worth keeping.
 Entry& Table::Slot(std::uint64_t key, Hand hand, Kind kind) {
+  written_ = true;
   Entry* cluster = Cluster(key);
   const auto kindOf = [](const Entry& e) {
     return e.Proven() ? Kind::kProven : e.Disproven() ? Kind::kDisproven : Kind::kOpen;

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "mate/hand.h"
 
@@ -42,6 +41,9 @@ struct Probe {
 class Table {
  public:
   explicit Table(std::size_t bytes);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
 
   // The best the table knows of the position for a search within limit.
   Probe Look(std::uint64_t key, Hand hand, int limit) const;
@@ -53,7 +55,7 @@ class Table {
   void Clear();
   // A new problem: entries of the last become the first to be replaced.
   void NextAge() { ++age_; }
-  std::size_t Size() const { return entries_.size(); }
+  std::size_t Size() const { return size_; }
 
  private:
   static constexpr std::size_t kWays = 8;
@@ -62,7 +64,11 @@ class Table {
   enum class Kind { kOpen, kProven, kDisproven };
   Entry& Slot(std::uint64_t key, Hand hand, Kind kind);
 
-  std::vector<Entry> entries_;
+  // Zeroed memory from calloc: an all-zero entry is an unused one, and the
+  // pages are touched only as entries are written.
+  Entry* entries_ = nullptr;
+  std::size_t size_ = 0;
+  bool written_ = false;  // Clear has nothing to do until an entry is
   std::uint64_t mask_ = 0;
   std::uint16_t age_ = 0;
 };

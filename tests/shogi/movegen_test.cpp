@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "shogi/sfen.h"
+#include "shogi/usi.h"
 
 namespace ranzo::shogi {
 namespace {
@@ -112,6 +114,43 @@ TEST(GenerateMovesTo, IsTheWholeListFilteredByDestination) {
       }
     }
   }
+}
+
+// The evasions and the checks of every perft position and of every position
+// one move later are those of the full generator.
+TEST(GenerateEvasions, AgreesWithTheFullListOnThePerftPositions) {
+  const auto sorted = [](const MoveList& list) {
+    std::vector<std::string> out;
+    for (const Move& m : list) out.push_back(shogi::UsiMove(m));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  int inCheck = 0;
+  for (const PerftCase& c : kPerft) {
+    const Position start = PositionFromSfen(c.sfen);
+    MoveList first;
+    GenerateMoves(start, first);
+    std::vector<Position> positions{start};
+    for (const Move& m : first) {
+      Position next = start;
+      next.Play(m);
+      positions.push_back(next);
+    }
+    for (const Position& pos : positions) {
+      MoveList all, mine, checking;
+      GenerateMoves(pos, all);
+      if (pos.InCheck(pos.ToMove())) {
+        ++inCheck;
+        GenerateEvasions(pos, mine);
+        EXPECT_EQ(sorted(mine), sorted(all)) << c.name;
+      }
+      for (const Move& m : all)
+        if (GivesCheck(pos, m)) checking.Add(m);
+      GenerateChecks(pos, mine);
+      EXPECT_EQ(sorted(mine), sorted(checking)) << c.name;
+    }
+  }
+  EXPECT_GT(inCheck, 100);
 }
 
 struct LegalityCase {
