@@ -114,6 +114,9 @@ def generated(exe, count, hash_mb):
             if f and f[0] == "mate" and 1 <= int(f[1]) <= 15:
                 found.append((sfen, int(f[1])))
     found = found[:count]
+    os.makedirs(os.path.join(ROOT, "build"), exist_ok=True)
+    with open(os.path.join(ROOT, "build", "mate_generated.sfen"), "w") as f:  # for a profiler
+        f.write("".join(f"{s}\n" for s, _ in found))
     out, wall, rss = run(exe, [s for s, _ in found], 5, hash_mb)
     same = sum(1 for (s, n), line in zip(found, out) if line.split()[:2] == ["mate", str(n)])
     lengths = {}

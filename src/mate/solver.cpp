@@ -104,6 +104,13 @@ int Solver::OnPath(std::uint64_t key, Hand hand) const {
 
 // A child's first numbers: the table's, a repetition's, or a guess.
 void Solver::Settle(Child& c, int childLimit, const Position& child) {
+  if (child.ToMove() == shogi::kAttacker && childLimit < 1) {  // no plies left to mate in
+    c.pn = kInfinite;
+    c.dn = 0;
+    c.length = 0;
+    c.result = Hand::Full();
+    return;
+  }
   const int loop = OnPath(c.key, c.hand);
   if (loop >= 0) {  // the same board again, the attacker no richer: no way to mate on
     c.pn = kInfinite;
@@ -130,6 +137,21 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
       c.length = 0;
       c.result = AndProofHand(child, c.hand, Hand(), DistantChecker(child) != shogi::kNoSquare);
       return;
+    }
+    // Within 0 or 1 plies only a check answered by futile drops alone is
+    // mate: one answer that is no drop, or drops that cannot be futile,
+    // refutes it whatever the hands.
+    if (childLimit <= 1) {
+      const bool futileMayHelp = futile_ && DistantChecker(child) != shogi::kNoSquare;
+      bool counted = !futileMayHelp;
+      for (const Move& m : evasions) counted |= !m.IsDrop();
+      if (counted) {
+        c.pn = kInfinite;
+        c.dn = 0;
+        c.length = std::max(childLimit, 0);
+        c.result = Hand::Full();
+        return;
+      }
     }
     c.pn = static_cast<std::uint32_t>(std::min(evasions.Size(), 8));
     c.dn = 1;
