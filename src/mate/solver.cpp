@@ -143,13 +143,15 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
     // refutes it whatever the hands.
     if (childLimit <= 1) {
       const bool futileMayHelp = futile_ && DistantChecker(child) != shogi::kNoSquare;
-      bool counted = !futileMayHelp;
-      for (const Move& m : evasions) counted |= !m.IsDrop();
-      if (counted) {
+      bool boardMove = false;
+      for (const Move& m : evasions) boardMove |= !m.IsDrop();
+      if (boardMove || !futileMayHelp) {
         c.pn = kInfinite;
         c.dn = 0;
         c.length = std::max(childLimit, 0);
-        c.result = Hand::Full();
+        // A board move answers whatever the hands; a drop only while the
+        // defender holds the piece: no richer attacker.
+        c.result = boardMove ? Hand::Full() : c.hand;
         return;
       }
     }
@@ -201,7 +203,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
       next.Play(m);
       Child c;
       c.move = m;
-      c.key = next.BoardKey();
+      c.key = next.BoardKey() ^ setKey_;
       c.hand = HandAfter(pos, out.hand, m);
       Settle(c, limit - 1, next);
       f.children.push_back(c);
@@ -233,7 +235,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
         Position instead = pos;
         instead.SetToMove(shogi::kAttacker);
         instead.Play(futile.move);
-        futile.key = instead.BoardKey();
+        futile.key = instead.BoardKey() ^ setKey_;
         futile.hand = out.hand;  // the checking piece lands on an empty square
         Settle(futile, limit, instead);
         f.futileOf.push_back(static_cast<int>(f.children.size()));
@@ -243,7 +245,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
     }
     Position next = pos;
     next.Play(m);
-    c.key = next.BoardKey();
+    c.key = next.BoardKey() ^ setKey_;
     c.hand = out.hand;
     Settle(c, limit - 1, next);
     f.children.push_back(c);
@@ -418,6 +420,11 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
           refuteHand = hand;
         }
       }
+      // A drop refutes only while the defender holds the piece: for no
+      // attacker holding more of that kind.
+      if (refute->move.IsDrop())
+        refuteHand.Set(refute->move.piece,
+                       std::min(refuteHand.Count(refute->move.piece), out.hand.Count(refute->move.piece)));
       out.length = refuteBound;
       out.result = refuteHand;
       out.loop = refuteLoop;
@@ -432,7 +439,21 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
 Outcome Solver::Search(const Position& pos, int limit, int& length) {
   if (aborted_) return Outcome::kUnknown;
   Child root;
-  root.key = pos.BoardKey();
+  // The attacker's hand tells the defender's only among positions of one
+  // set of pieces: positions of problems with other sets never meet.
+  std::uint64_t set = 0x84222325CBF29CE4ull;
+  int counts[8] = {};
+  for (int file = 1; file <= 9; ++file)
+    for (int rank = 1; rank <= 9; ++rank) {
+      const shogi::Cell c = pos.At(shogi::MakeSquare(file, rank));
+      if (shogi::IsPiece(c)) ++counts[shogi::HandKind(shogi::CodeOf(c))];
+    }
+  for (int k = shogi::kPawn; k <= shogi::kRook; ++k) {
+    counts[k] += pos.HandCount(shogi::kAttacker, k) + pos.HandCount(shogi::kDefender, k);
+    set = (set ^ static_cast<std::uint64_t>(counts[k] + 1)) * 0x100000001B3ull;
+  }
+  setKey_ = set ^ (set >> 29);
+  root.key = pos.BoardKey() ^ setKey_;
   root.hand = Hand::Of(pos, shogi::kAttacker);
   const Probe p = table_.Look(root.key, root.hand, limit);
   if (p.found && p.pn == 0) {

@@ -78,6 +78,7 @@ class Solver {
   bool futile_ = true;
   bool aborted_ = false;
   int lastBound_ = 0;
+  std::uint64_t setKey_ = 0;  // the set of pieces of the position searched, in every key
   std::uint64_t nodes_ = 0, nodeLimit_ = 0;
   double deadline_ = 0;
   std::vector<PathEntry> path_;

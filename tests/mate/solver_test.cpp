@@ -134,6 +134,25 @@ TEST(Solver, CountsFutileDropsByTheRule) {
   }
 }
 
+// A disproof that rests on the defender's drop holds only while the defender
+// has the piece: R*3a is answered by P*2a alone (1b and 2b are the gold's,
+// 2a is on the rook's line), and is mate once the attacker holds that pawn
+// too. The first search's disproof must not be taken for the second's.
+TEST(Solver, ADisproofByADropHoldsForNoRicherAttacker) {
+  for (const bool rule : {true, false}) {
+    Solver solver(16 << 20);
+    solver.CountFutileDrops(rule);
+    Position poorer, richer;
+    ASSERT_EQ(shogi::ReadSfen("8k/9/7G1/9/9/9/9/9/9 b RPp 1", poorer), "");
+    ASSERT_EQ(shogi::ReadSfen("8k/9/7G1/9/9/9/9/9/9 b R2P 1", richer), "");
+    solver.StartProblem();
+    EXPECT_EQ(MateWithin(solver, poorer, 1), Outcome::kDisproven);
+    EXPECT_EQ(test::BruteMate(poorer, 1, rule), test::kNoMateWithin);
+    EXPECT_EQ(MateWithin(solver, richer, 1), Outcome::kProven) << (rule ? "rule" : "plain");
+    EXPECT_EQ(test::BruteMate(richer, 1, rule), 1);
+  }
+}
+
 // A defender's king near the edge, attacker's pieces around it, a few of the
 // defender's, one to three pieces in the attacker's hand: the kind of
 // position short problems have.
@@ -211,6 +230,24 @@ TEST(Solver, AgreesWithBruteForceOnRandomProblems) {
         EXPECT_EQ(MateWithin(solver, pos, 3), Outcome::kDisproven) << what;
         EXPECT_EQ(test::BruteMate(pos, 3, rule), test::kNoMateWithin) << what;
         continue;
+      }
+      // The same board with one piece of the defender's hand moved to the
+      // attacker's, and back: the table's proof and disproof hands of the
+      // search just made must not decide these wrongly.
+      for (const bool toAttacker : {true, false}) {
+        const shogi::Side from = toAttacker ? shogi::kDefender : shogi::kAttacker;
+        Position other = pos;
+        int kind = shogi::kPawn;
+        while (kind <= shogi::kRook && other.HandCount(from, kind) == 0) ++kind;
+        if (kind > shogi::kRook) continue;
+        other.SetHand(from, kind, other.HandCount(from, kind) - 1);
+        other.SetHand(shogi::Opponent(from), kind, other.HandCount(shogi::Opponent(from), kind) + 1);
+        const int brute = test::BruteMate(other, 3, rule);
+        EXPECT_EQ(MateWithin(solver, other, 3), brute <= 3 ? Outcome::kProven : Outcome::kDisproven)
+            << shogi::WriteSfen(other) << " after " << what;
+        if (brute <= 3) {
+          EXPECT_EQ(ExactLength(solver, other, 3), brute) << shogi::WriteSfen(other);
+        }
       }
       if (mates[length] >= kWanted[length]) continue;  // enough of this length
       ++mates[length];
