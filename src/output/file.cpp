@@ -104,11 +104,17 @@ void Remove(const std::string& path) { unlink(path.c_str()); }
 // A link (dangling or not), a pipe and the like are names to replace; a folder
 // is not (the rename refuses it), nor a regular file the user may not write,
 // as it never was. A file we may write, the usual case, costs one call.
+// Another run may create the name between the two calls: then look again.
 Name Probe(const std::string& path) {
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return Name::kReplace;
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return Name::kFree;
-  return S_ISLNK(st.st_mode) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) ? Name::kReplace : Name::kLeave;
+  for (int look = 0; look < 3; ++look) {
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return Name::kReplace;
+    const int error = errno;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return Name::kFree;
+    if (S_ISLNK(st.st_mode) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return Name::kReplace;
+    if (error != ENOENT) return Name::kLeave;
+  }
+  return Name::kLeave;
 }
 
 bool Replace(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }

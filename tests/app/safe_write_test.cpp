@@ -168,8 +168,15 @@ TEST(SafeWrites, ConcurrentRunsLeaveOnlyWholeFiles) {
     std::thread b([&] { rb = RunIn(root.path() / "b", {"t", "../out/t"}); });
     a.join();
     b.join();
-    EXPECT_EQ(ra.status, 0);
-    EXPECT_EQ(rb.status, 0);
+    const auto failed = [](const std::string& console) {  // the lines of files not written
+      std::string out;
+      for (std::size_t at = console.find("\x82\xAA\x8F\x91"); at != std::string::npos;
+           at = console.find("\x82\xAA\x8F\x91", at + 1))
+        out += console.substr(console.rfind('\n', at) + 1, at - console.rfind('\n', at)) + ";";
+      return out;
+    };
+    EXPECT_EQ(ra.status, 0) << failed(ra.console);
+    EXPECT_EQ(rb.status, 0) << failed(rb.console);
     const auto files = ReadTree(root.path() / "out");
     EXPECT_EQ(files.size(), std::size_t{kProblems});
     for (const auto& [name, bytes] : files) {
