@@ -381,13 +381,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
         bound = std::min(bound, c.length);
         loop = std::min(loop, c.loop);
         // The piece dropped came from the hand; one taken went to it.
-        Hand before = c.result;
-        if (c.move.IsDrop()) {
-          before.Add(c.move.piece);
-        } else if (shogi::IsPiece(pos.At(c.move.to))) {
-          const int kind = shogi::HandKind(shogi::CodeOf(pos.At(c.move.to)));
-          if (kind != 0) before.Remove(kind);
-        }
+        const Hand before = HandBefore(pos, c.result, c.move);
         most = Min(most, before);
       }
       for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
