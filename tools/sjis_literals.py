@@ -61,6 +61,10 @@ TEXTS = [
                      "  --sfen-list 全問題の局面と手順をSFENで一つのファイル（出力名.sfen）に書く\n"
                      "  --encoding=utf-8  問題ファイル、ファイル名、画面をUTF-8で書く\n"
                      "  --writers N 問題ファイルを書くスレッドの数（1から4、既定はCPUが2個以下なら2、ほかは3）\n"
+                     "  --solve     全問題を解いて完全性を判定する（変換の結果は変わりません）\n"
+                     "  --jobs N    --solveで解くスレッドの数（既定は1、ファイルもこのスレッドが書く）\n"
+                     "  --hash MB   --solveの置換表の大きさ（一スレッドあたり、既定は256）\n"
+                     "  --nodes N   --solveで一問に探す局面数の上限（既定は10000000、超えると判定不能）\n"
                      "  --version   版を表示する\n"
                      "  --help      この説明を表示する\n"
                      "オプションはDIA名の前に置きます。\n"),
@@ -89,6 +93,7 @@ TEXTS = [
     ("kSetupDefenderInCheck", "（玉方に王手がかかっています）"),
     ("kCheckImplicit", "（成・不成を補った手："),
     ("kCheckKi2Differs", "（変換した手が手順と違います："),
+    ("kCheckOpen", "（"),
     ("kCheckClose", "）"),
     ("kCheckComma", "、"),
     ("kCheckSummary", "検査結果：正しい手順 "),
@@ -102,6 +107,28 @@ TEXTS = [
     ("kCheckSummaryBadPosition", "、局面の誤り "),
     ("kCheckSummaryKi2", "、変換の警告 "),
     ("kCheckProblems", "題"),
+    # --solve
+    ("kSolvePrefix", "解図 "),
+    ("kSolveAlsoMates", "でも詰む"),
+    ("kSolveEarly", "で早く詰む"),
+    ("kSolveShorter", "記録より早く詰む"),
+    ("kSolveLonger", "で長く逃れる"),
+    ("kSolveLongerThanRecord", "記録より長く逃れる"),
+    ("kSolveEscapes", "で逃れる"),
+    ("kSolveLeft", "が余る"),
+    ("kSolveUndecided", "判定できません（探索の上限に達しました）"),
+    ("kSolveRecord", "　記録："),
+    ("kSolveRecordLength", "　記録の手数："),
+    ("kSolveDepartsA", "　手順が"),
+    ("kSolveDepartsB", "手目から違います"),
+    ("kSolvePlain", "　合駒をすべて数えると"),
+    ("kSolvePlainUnknown", "　合駒をすべて数えた手数は不明"),
+    ("kSolveBadPosition", "：局面が正しくないので解きません"),
+    ("kSolveAttackerKing", "（攻方に玉があります）"),
+    ("kSolveSummary", "解図結果："),
+    ("kSolveSummaryUndecided", "判定不能 "),
+    ("kSolveSummaryBadPosition", "局面の誤り "),
+    ("kSolveSummaryDiffers", "記録と違う "),
     # Move text words
     ("kTurnAttacker", "▲"),
     ("kTurnDefender", "▽"),

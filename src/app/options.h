@@ -1,6 +1,8 @@
 // The options of a run.
 #pragma once
 
+#include <cstdint>
+
 namespace ranzo {
 
 // --format: the problem files' format.
@@ -20,6 +22,10 @@ struct Options {
   bool sfenList = false;  // --sfen-list: every problem's position and moves in <prefix>.sfen
   bool utf8 = false;      // --encoding=utf-8: files, their names and the console in UTF-8
   int writers = 0;        // --writers N: threads that write problem files, 1 to 4; 0: by the processors
+  bool solve = false;     // --solve: every problem solved and judged
+  int jobs = 1;           // --jobs N: with --solve, the threads that solve (and write the files)
+  int hashMb = 256;       // --hash MB: with --solve, a solving thread's tables
+  std::uint64_t nodes = 10'000'000;  // --nodes N: with --solve, the search of one problem
 };
 
 }  // namespace ranzo

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "app/names.h"
 #include "app/pipeline.h"
 #include "app/problem_output.h"
+#include "app/solve.h"
 #include "app/solution_lines.h"
 #include "common/sjis.h"
 #include "html/page.h"
@@ -51,6 +53,10 @@ struct Prepared {
   SpillConsole after;     // what the solution lines and the check print behind it
   StringConsole lines;    // the console lines of the written file, held for their turn
   bool unwritten = false;
+  SolveJob job;           // with --solve
+  bool judged = false;    // solved already, on the reading side
+  StringConsole solved;   // the solver's line
+  SolveResult result;
 };
 
 // Everything the reading side keeps from problem to problem.
@@ -73,6 +79,8 @@ struct Writers {
   Console& console;
   bool unwritten = false;  // a file could not be written; set only by the one printing
   std::vector<std::exception_ptr> failures;
+  const SolveSettings* solve = nullptr;  // with --solve
+  SolveSummary summary;                  // counted by the one printing
 };
 
 // Two writers measured best where the run has two processors (more crowd out
@@ -93,18 +101,27 @@ int DefaultWriters() {
 void WriteProblems(Writers& writers, int writer) {
   try {
     SafeFileWriter files(writer);
+    std::unique_ptr<ProblemJudge> judge;
     while (Prepared* p = writers.pipeline.Take()) {
       p->lines.text.assign(p->before.text);
       p->unwritten = WriteProblemFile(files, p->fileName, p->bytes, p->lines, p->shownName) != 0;
+      if (p->job.active && !p->judged) {
+        if (!judge) judge = std::make_unique<ProblemJudge>(*writers.solve);
+        p->solved.text.clear();
+        p->result = judge->Judge(p->job, p->solved);
+      }
       writers.pipeline.Finish(p, [&writers](Prepared& q) {
         if (q.unwritten) writers.unwritten = true;
         if (q.after.Held()) {
           q.lines.Put(q.after.Text());
+          if (q.job.active) q.lines.Put(q.solved.text);
           writers.console.Put(q.lines.text);
         } else {  // too long to hold: streamed, in its place
           writers.console.Put(q.lines.text);
           q.after.CopyTo(writers.console);
+          if (q.job.active) writers.console.Put(q.solved.text);
         }
+        if (q.job.active) writers.summary.Add(q.result);
       });
     }
   } catch (...) {
@@ -136,7 +153,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
   ProblemOutput output(options);
   const std::string_view extension = output.Extension(withSolutions);
-  const bool any = options.check || options.exact || options.standard || options.html || output.NeedsMoves();
+  const bool any = options.check || options.exact || options.standard || options.html || options.solve ||
+                   output.NeedsMoves();
   SolutionLines lines(options, output.Game());
   if (any) run.solutions.SetHandler(&lines);
   SolutionChecker* checker = lines.Checker();
@@ -146,10 +164,21 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     lines.SetPage(page.get(), withSolutions);
   }
 
+  SolveSettings solve;
+  solve.hashBytes = static_cast<std::size_t>(options.hashMb) << 20;
+  solve.nodes = options.nodes;
+  solve.standard = options.standard;
+  // With --html the page takes each verdict before its problem is done, so
+  // the problems are solved as they are read.
+  std::unique_ptr<ProblemJudge> readingJudge;
+  if (options.solve && page) readingJudge = std::make_unique<ProblemJudge>(solve);
+
   int status = 0;
   Pipeline<Prepared> pipeline(kPipelineDepth);
-  const int count = options.writers > 0 ? options.writers : DefaultWriters();
-  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count))};
+  // With --solve the threads that solve write the files too.
+  const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
+  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)), nullptr, {}};
+  if (options.solve) writers.solve = &solve;
   std::vector<std::thread> threads;
   // However the reading ends, the writers finish what they have and are joined.
   struct Joined {
@@ -188,6 +217,17 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     run.text.clear();
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
     AppendFileText(p->bytes, run.text);
+    p->job.active = false;
+    p->judged = false;
+    if (options.solve) {
+      p->job.Set(run.problem, number, lines.Given());
+      if (readingJudge) {
+        p->solved.text.clear();
+        p->result = readingJudge->Judge(p->job, p->solved);
+        p->judged = true;
+        lines.SetSolveVerdict(p->solved.text, p->result.kind == 0);
+      }
+    }
     lines.EndProblem(p->after);
     output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
     pipeline.Publish();
@@ -204,11 +244,14 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   if (run.solutions.ReadFailed()) status = -1;
   if (page && WriteProblemFile(baseName + ".html", page->Finish(), console) != 0) writers.unwritten = true;
   if (checker) checker->PrintSummary(console);
+  if (options.solve) writers.summary.Print(console);
   if (output.Finish(baseName, console) != 0) writers.unwritten = true;
   run.solutions.CloseSolutionFile();
   // A script can tell a run that left problems unwritten, or a check that
   // found faults, from a clean one; read failures come first.
-  if (status == 0 && (writers.unwritten || (checker && checker->FoundFaults()))) status = 1;
+  if (status == 0 && (writers.unwritten || (checker && checker->FoundFaults()) ||
+                      (options.solve && writers.summary.FoundFaults())))
+    status = 1;
   return status;
 }
 
@@ -220,6 +263,17 @@ bool ValueOf(std::string_view option, std::string_view name, std::string_view& v
     return false;
   value = option.substr(name.size() + 1);
   return true;
+}
+
+// A count in [low, high], in decimal digits only.
+bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& value) {
+  if (text.empty() || text.size() > 19) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value >= low && value <= high;
 }
 
 bool ParseFormat(std::string_view value, Format& format) {
@@ -266,6 +320,22 @@ int RunMain(int argc, const char* const* argv, Console& stdConsole) {
         break;
       }
       options.writers = count[0] - '0';
+      ++at;
+    } else if (option == "--solve") {
+      options.solve = true;
+    } else if (option == "--jobs" || option == "--hash" || option == "--nodes") {
+      // Up to 256 threads, 1 TB of tables a thread, 10^15 nodes a problem.
+      const std::string_view text = at + 1 < argc ? argv[at + 1] : "";
+      const std::uint64_t high = option == "--jobs" ? 256 : option == "--hash" ? 1 << 20 : 1'000'000'000'000'000;
+      std::uint64_t value = 0;
+      if (!ParseCount(text, 1, high, value)) {
+        stop = option;
+        if (!text.empty()) stop.append(" ").append(text);
+        break;
+      }
+      if (option == "--jobs") options.jobs = static_cast<int>(value);
+      if (option == "--hash") options.hashMb = static_cast<int>(value);
+      if (option == "--nodes") options.nodes = value;
       ++at;
     } else {
       stop = option;

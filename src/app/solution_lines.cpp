@@ -7,9 +7,10 @@ namespace ranzo {
 
 SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
     : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
-      replaying_(options.check || options.exact || options.html || game != nullptr),
+      replaying_(options.check || options.exact || options.html || options.solve || game != nullptr),
       exact_(options.exact),
-      game_(game) {
+      game_(game),
+      solve_(options.solve) {
   if (options.exact || options.standard)
     rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
   if (options.check) checker_ = std::make_unique<SolutionChecker>();
@@ -17,6 +18,8 @@ SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
 
 void SolutionLines::BeginProblem(const Problem& problem, int number) {
   number_ = number;
+  given_.clear();
+  givenStopped_ = false;
   if (replaying_) replay_.Begin(problem);
   if (game_) game_->Begin(problem);
   if (rewriter_) rewriter_->BeginProblem(number);
@@ -42,9 +45,26 @@ void SolutionLines::EndProblem(Console& console) {
   page_->EndProblem();
 }
 
+// "解図 0001：3手詰　完全　…\n": the page takes what follows the number.
+void SolutionLines::SetSolveVerdict(std::string_view line, bool sound) {
+  if (!page_) return;
+  if (StartsWith(line, sjis::kSolvePrefix)) line.remove_prefix(sjis::kSolvePrefix.size());
+  while (!line.empty() && line.front() >= '0' && line.front() <= '9') line.remove_prefix(1);
+  if (StartsWith(line, sjis::kCheckColon)) line.remove_prefix(sjis::kCheckColon.size());
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  page_->AddVerdict("解図", line, sound);
+}
+
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,
                                                Console& console) {
   if (replaying_) replay_.PlayLine(moveText);
+  if (solve_) {
+    for (const ReplayMove& m : replay_.Line()) {
+      if (!m.Resolved()) givenStopped_ = true;
+      if (givenStopped_) break;
+      given_.push_back(m.resolution.move);
+    }
+  }
   if (page_) page_->AddLine(moveText, replay_);
   if (game_) AddToGame(console);
   const std::string_view written = rewriter_ ? rewriter_->Rewrite(replay_, translated, console) : translated;

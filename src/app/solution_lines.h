@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/check.h"
 #include "app/options.h"
@@ -34,6 +35,11 @@ class SolutionLines final : public SolutionLineHandler {
 
   SolutionChecker* Checker() { return checker_.get(); }
 
+  // With --solve: the problem's moves as far as they resolved.
+  const std::vector<shogi::Move>& Given() const { return given_; }
+  // With --solve and --html: the solver's line for the page, before EndProblem.
+  void SetSolveVerdict(std::string_view line, bool sound);
+
  private:
   void AddToGame(Console& console);
 
@@ -47,6 +53,9 @@ class SolutionLines final : public SolutionLineHandler {
   html::Page* page_ = nullptr;
   bool withSolutions_ = false;
   StringConsole verdict_;
+  bool solve_;
+  bool givenStopped_ = false;
+  std::vector<shogi::Move> given_;
 };
 
 }  // namespace ranzo

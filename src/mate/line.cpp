@@ -1,6 +1,7 @@
 #include "mate/line.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "mate/interpose.h"
 #include "shogi/movegen.h"
@@ -40,9 +41,137 @@ bool FutileInstead(const Position& pos, Move drop, Position& instead) {
   return true;
 }
 
+bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first, bool all,
+               std::vector<LineMove>& out) {
+  out.clear();
+  MoveList moves;
+  bool decided = true;
+  const auto firstIn = [&] { return first && std::find(moves.begin(), moves.end(), *first) != moves.end(); };
+  std::vector<Move> order;
+  if (pos.ToMove() == shogi::kAttacker) {
+    shogi::GenerateChecks(pos, moves);
+    if (firstIn()) order.push_back(*first);
+    for (const Move& m : moves)
+      if (!(first && m == *first)) order.push_back(m);
+    for (const Move& m : order) {
+      Position child = pos;
+      child.Play(m);
+      const Outcome o = MateWithin(solver, child, left - 1);
+      if (o == Outcome::kUnknown) decided = false;
+      if (o != Outcome::kProven) continue;
+      out.push_back({m, left - 1});
+      if (!all) break;
+    }
+    return decided;
+  }
+  // A check every answer of which is a futile drop is mate.
+  if (left == 0) return true;
+  shogi::GenerateEvasions(pos, moves);
+  if (firstIn()) order.push_back(*first);
+  for (const Move& m : moves)
+    if (!(first && m == *first)) order.push_back(m);
+  std::vector<Move> futile;
+  for (const Move& m : order) {
+    Position child = pos;
+    child.Play(m);
+    const Outcome shorter = MateWithin(solver, child, left - 2);
+    if (shorter == Outcome::kUnknown) decided = false;
+    if (shorter != Outcome::kDisproven) continue;
+    // A futile drop's line counts as its futile test's position.
+    Position instead;
+    if (solver.FutileRule() && FutileInstead(pos, m, instead)) {
+      const Outcome o = MateWithin(solver, instead, left - 1);
+      if (o == Outcome::kUnknown) decided = false;
+      if (o != Outcome::kDisproven) continue;
+    }
+    const Outcome o = MateWithin(solver, child, left - 1);
+    if (o == Outcome::kUnknown) decided = false;
+    if (o == Outcome::kProven) {
+      out.push_back({m, left - 1});
+      if (!all) return decided;
+    } else {
+      futile.push_back(m);
+    }
+  }
+  if (!out.empty() || futile.empty()) return decided;
+  // Only a futile drop lasts: shown with the moves that follow it, which are
+  // not counted.
+  for (const Move& m : futile) {
+    Position child = pos;
+    child.Play(m);
+    const int next = ExactLength(solver, child, left + 1);
+    if (next < 0) {
+      decided = false;
+      continue;
+    }
+    out.push_back({m, next});
+    if (!all) break;
+  }
+  return decided;
+}
+
 namespace {
 
-bool Contains(const MoveList& list, Move m) { return std::find(list.begin(), list.end(), m) != list.end(); }
+// Looks for a main line that ends with the attacker's hand empty, depth
+// first: the first moves of each ply before the others, so that the first
+// line reached is the one every ply's first choice makes. Positions from
+// which no clean end was found are not looked at again.
+class LineSearch {
+ public:
+  LineSearch(Solver& solver, const std::vector<Move>& preferred) : solver_(solver), preferred_(preferred) {}
+
+  bool Run(const Position& pos, int left) { return Visit(pos, left, true); }
+  bool Exhausted() const { return budget_ < 0; }
+  bool Undecided() const { return undecided_; }
+  std::vector<Move> line, firstLine;
+  std::vector<int> left, firstLeft;
+
+ private:
+  static constexpr int kBudget = 20000;  // positions visited, beyond the first line
+
+  bool Visit(const Position& pos, int remaining, bool onPreferred) {
+    const std::size_t ply = line.size();
+    const Move* first = onPreferred && ply < preferred_.size() ? &preferred_[ply] : nullptr;
+    std::vector<LineMove> moves;
+    const bool leaf = pos.ToMove() == shogi::kDefender && remaining == 0;
+    if (!leaf && !LineMoves(solver_, pos, remaining, first, false, moves)) undecided_ = true;
+    if (leaf || (moves.empty() && pos.ToMove() == shogi::kDefender)) {
+      if (!reached_) firstLine = line, firstLeft = left, reached_ = true;
+      return Hand::Of(pos, shogi::kAttacker).Empty();
+    }
+    if (reached_ && --budget_ < 0) return false;
+    const std::uint64_t key = pos.BoardKey() ^ Hand::Of(pos, shogi::kAttacker).Bits() * 0x9E3779B97F4A7C15ull;
+    if (unclean_.count(key)) return false;
+    for (int pass = 0; pass < 2 && !moves.empty(); ++pass) {
+      for (std::size_t i = pass == 0 ? 0 : 1; i < moves.size(); ++i) {
+        if (pass == 0 && i > 0) break;
+        Position child = pos;
+        child.Play(moves[i].move);
+        line.push_back(moves[i].move);
+        left.push_back(remaining);
+        if (Visit(child, moves[i].next, first && moves[i].move == *first)) return true;
+        line.pop_back();
+        left.pop_back();
+        if (budget_ < 0) return false;
+      }
+      if (pass == 0) {
+        const Move tried = moves[0].move;
+        if (!LineMoves(solver_, pos, remaining, first, true, moves)) undecided_ = true;
+        // The first is listed first again.
+        if (moves.empty() || !(moves[0].move == tried)) moves.insert(moves.begin(), LineMove{tried, 0});
+      }
+    }
+    unclean_.insert(key);
+    return false;
+  }
+
+  Solver& solver_;
+  const std::vector<Move>& preferred_;
+  int budget_ = kBudget;
+  bool reached_ = false;
+  bool undecided_ = false;
+  std::unordered_set<std::uint64_t> unclean_;
+};
 
 }  // namespace
 
@@ -64,71 +193,14 @@ Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& pre
     if (!s.exact) s.length = length;
   }
   if (s.exact) {
-    // The main line: the attacker's move that mates within what is left;
-    // the defender's that lasts longest, a real move before a futile drop.
-    Position p = pos;
-    int left = s.length;
-    bool onPreferred = true;
-    for (std::size_t ply = 0; left > 0 || p.ToMove() == shogi::kDefender; ++ply) {
-      const bool follow = onPreferred && ply < preferred.size();
-      MoveList moves;
-      Move chosen{};
-      bool found = false;
-      int next = left - 1;
-      if (p.ToMove() == shogi::kAttacker) {
-        shogi::GenerateChecks(p, moves);
-        if (follow && Contains(moves, preferred[ply])) {
-          Position child = p;
-          child.Play(preferred[ply]);
-          if (MateWithin(solver, child, left - 1) == Outcome::kProven) chosen = preferred[ply], found = true;
-        }
-        for (int i = 0; i < moves.Size() && !found; ++i) {
-          Position child = p;
-          child.Play(moves[i]);
-          if (MateWithin(solver, child, left - 1) == Outcome::kProven) chosen = moves[i], found = true;
-        }
-      } else {
-        // A check every answer of which is a futile drop is mate.
-        if (left == 0) break;
-        shogi::GenerateEvasions(p, moves);
-        if (moves.Size() == 0) break;
-        std::vector<Move> order;
-        if (follow && Contains(moves, preferred[ply])) order.push_back(preferred[ply]);
-        for (const Move& m : moves) order.push_back(m);
-        // The defence that lasts the whole length left: a real move before a
-        // futile drop whose line counts as its futile test's position.
-        Move futile{};
-        bool haveFutile = false;
-        for (const Move& m : order) {
-          Position child = p;
-          child.Play(m);
-          if (MateWithin(solver, child, left - 2) != Outcome::kDisproven) continue;
-          Position instead;
-          if (solver.FutileRule() && FutileInstead(p, m, instead) &&
-              MateWithin(solver, instead, left - 1) != Outcome::kDisproven)
-            continue;
-          if (MateWithin(solver, child, left - 1) == Outcome::kProven) {
-            chosen = m, found = true;
-            break;
-          }
-          if (!haveFutile) futile = m, haveFutile = true;
-        }
-        if (!found && haveFutile) {
-          // Only a futile drop lasts: shown with the moves that follow it,
-          // which are not counted.
-          Position child = p;
-          child.Play(futile);
-          next = ExactLength(solver, child, left + 1);
-          if (next < 0) break;
-          chosen = futile, found = true;
-        }
-      }
-      if (!found) break;
-      if (!(follow && chosen == preferred[ply])) onPreferred = false;
-      s.line.push_back(chosen);
-      p.Play(chosen);
-      left = next;
+    LineSearch search(solver, preferred);
+    s.clean = search.Run(pos, s.length);
+    if (s.clean) {
+      s.line = std::move(search.line), s.left = std::move(search.left);
+    } else {
+      s.line = std::move(search.firstLine), s.left = std::move(search.firstLeft);
     }
+    s.cleanKnown = s.clean || (!search.Exhausted() && !search.Undecided() && !solver.LimitHit());
   }
   s.nodes = solver.Nodes() - start;
   return s;

@@ -16,12 +16,33 @@ struct Solution {
   int length = -1;                      // plies, when proven
   bool exact = false;                   // the length proven the shortest
   std::vector<shogi::Move> line;        // the main line, when exact
+  std::vector<int> left;                // the plies left to the mate before each move of line
+  // The line ends with the attacker's hand empty; false with pieces left on
+  // every line of the length (clean), or when the search for one gave up.
+  bool clean = false;
+  bool cleanKnown = false;  // every line of the length was looked at, or a clean one found
   std::uint64_t nodes = 0;
 };
 
 // The attacker to move. preferred, when given, is a line to follow where it
-// is as good as any (the problem's own solution).
+// is as good as any (the problem's own solution). The main line ends with
+// the attacker's hand empty where some line of the length does.
 Solution Solve(Solver& solver, const shogi::Position& pos, const std::vector<shogi::Move>& preferred = {});
+
+// One move of a main line and the plies left to the mate after it.
+struct LineMove {
+  shogi::Move move;
+  int next;
+};
+
+// The moves that keep to a main line at pos, left plies from the mate (its
+// exact length): the attacker's checks that mate within left; the
+// defender's defences that last left, real moves before a futile drop,
+// which is listed (with the uncounted moves that follow it) only when no
+// real move lasts. first, when given and one of them, comes first. With all
+// false only the first is looked for. False when a search was undecided.
+bool LineMoves(Solver& solver, const shogi::Position& pos, int left, const shogi::Move* first, bool all,
+               std::vector<LineMove>& out);
 
 // Whether the side to move is mated within limit plies (the attacker to move:
 // mates within limit).

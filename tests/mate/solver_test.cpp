@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mate/brute.h"
+#include "mate/support.h"
 #include "mate/line.h"
 #include "shogi/movegen.h"
 #include "shogi/usi.h"
@@ -16,50 +17,10 @@ namespace ranzo::mate {
 namespace {
 
 using shogi::Position;
-
-constexpr int kSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
-
-void GiveTheRestToTheDefender(Position& pos) {
-  int used[8] = {};
-  for (int file = 1; file <= 9; ++file)
-    for (int rank = 1; rank <= 9; ++rank) {
-      const shogi::Cell c = pos.At(shogi::MakeSquare(file, rank));
-      if (shogi::IsPiece(c)) ++used[shogi::HandKind(shogi::CodeOf(c))];
-    }
-  for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
-    pos.SetHand(shogi::kDefender, k, std::max(0, kSet[k] - used[k] - pos.HandCount(shogi::kAttacker, k)));
-}
-
-Position Problem(const std::string& sfen) {
-  Position pos;
-  EXPECT_EQ(shogi::ReadSfen(sfen, pos), "") << sfen;
-  GiveTheRestToTheDefender(pos);
-  return pos;
-}
-
-// The line plays out: every attacker's move legal and a check, every
-// defender's move legal, and the last position a mate (or, with the futile
-// rule, a check whose every answer is a drop: a mate once they are not
-// counted).
-void ExpectLineMates(const Position& start, const std::vector<shogi::Move>& line, const std::string& what) {
-  Position pos = start;
-  for (const shogi::Move& m : line) {
-    shogi::MoveList legal;
-    shogi::GenerateMoves(pos, legal);
-    ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << what << ": " << shogi::UsiMove(m);
-    const bool attacker = pos.ToMove() == shogi::kAttacker;
-    pos.Play(m);
-    if (attacker) {
-      ASSERT_TRUE(pos.InCheck(shogi::kDefender)) << what << ": " << shogi::UsiMove(m);
-    }
-  }
-  ASSERT_EQ(pos.ToMove(), shogi::kDefender) << what;
-  ASSERT_TRUE(pos.InCheck(shogi::kDefender)) << what;
-  shogi::MoveList replies;
-  shogi::GenerateMoves(pos, replies);
-  for (const shogi::Move& r : replies)
-    EXPECT_TRUE(r.IsDrop()) << what << ": escapes by " << shogi::UsiMove(r);
-}
+using test::ExpectLineMates;
+using test::GiveTheRestToTheDefender;
+using test::kSet;
+using test::Problem;
 
 struct Known {
   const char* name;

@@ -1,0 +1,191 @@
+#include "app/solve.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/sjis.h"
+#include "mate/verdict.h"
+#include "notation/ki2.h"
+
+namespace ranzo {
+
+using shogi::Move;
+using shogi::Position;
+
+void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves) {
+  active = true;
+  number = problemNumber;
+  setup = SetUpPosition(problem, position);
+  given = moves;
+  completeness = problem.completeness;
+  moveCount = problem.moveCount;
+}
+
+namespace {
+
+// The part of the table for the search that counts every interposition.
+constexpr std::size_t kPlainShare = 4;
+
+class LineText {
+ public:
+  LineText(const Position& start, bool standard) : pos_(start), standard_(standard) {}
+
+  // The moves of line from ply on, after those before it are played.
+  void Skip(const Move& m) {
+    previous_ = m.to;
+    pos_.Play(m);
+  }
+  void Put(Console& console, const Move& m) {
+    char text[shogi::kMaxKi2MoveLength];
+    const shogi::SquareStyle style = standard_ ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii;
+    const shogi::Ki2Text t = shogi::WriteKi2Move(pos_, m, previous_, style, text);
+    console.Put(pos_.ToMove() == shogi::kAttacker ? sjis::kTurnAttacker
+                : standard_                       ? sjis::kTurnDefenderStandard
+                                                  : sjis::kTurnDefender);
+    console.Put(std::string_view(text, t.length));
+  }
+
+ private:
+  Position pos_;
+  bool standard_;
+  shogi::Square previous_ = shogi::kNoSquare;
+};
+
+// "5手目 ▲24飛": the move at ply of line.
+void PutMoveAt(Console& console, const Position& start, const std::vector<Move>& line, int ply, const Move& m,
+               bool standard) {
+  LineText text(start, standard);
+  for (int i = 0; i < ply; ++i) text.Skip(line[static_cast<std::size_t>(i)]);
+  console.PutInt(ply + 1).Put(sjis::kCheckMoveNumber).Put(" ");
+  text.Put(console, m);
+}
+
+void PutHand(Console& console, mate::Hand hand) {
+  bool first = true;
+  for (int k = shogi::kRook; k >= shogi::kPawn; --k) {
+    if (hand.Count(k) == 0) continue;
+    if (!first) console.Put(" ");
+    console.Put(sjis::kPieceNames[k]).PutInt(hand.Count(k));
+    first = false;
+  }
+}
+
+constexpr std::string_view kCodeNames[] = {sjis::kComplete0, sjis::kComplete1, sjis::kComplete2,
+                                           sjis::kComplete3, sjis::kComplete4, sjis::kComplete5};
+
+}  // namespace
+
+ProblemJudge::ProblemJudge(const SolveSettings& settings) : settings_(settings) {}
+ProblemJudge::~ProblemJudge() = default;
+
+SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
+  SolveResult result;
+  console.Put(sjis::kSolvePrefix);
+  std::string number;
+  AppendDecimal(number, job.number, 4);
+  console.Put(number);
+  // The attacker's king is left to the rules of another day: a check of it
+  // would have to be answered while checking.
+  const bool attackerKing = job.position.King(shogi::kAttacker) != shogi::kNoSquare;
+  if (job.setup != SetupStatus::kOk || attackerKing) {
+    static constexpr std::string_view kWhy[] = {{},
+                                                sjis::kSetupExtraKing,
+                                                sjis::kSetupCellWithoutPiece,
+                                                sjis::kSetupNegativeHand,
+                                                sjis::kSetupNoDefenderKing,
+                                                sjis::kSetupDefenderInCheck};
+    console.Put(sjis::kSolveBadPosition)
+        .Put(job.setup != SetupStatus::kOk ? kWhy[static_cast<int>(job.setup)] : sjis::kSolveAttackerKing)
+        .Put("\n");
+    result.kind = kSolveBadPosition;
+    return result;
+  }
+  if (!solver_) {
+    solver_ = std::make_unique<mate::Solver>(settings_.hashBytes - settings_.hashBytes / kPlainShare);
+    plain_ = std::make_unique<mate::Solver>(settings_.hashBytes / kPlainShare);
+    plain_->CountFutileDrops(false);
+  }
+  mate::Limits limits;
+  limits.nodes = settings_.nodes;
+  solver_->SetLimits(limits);
+  plain_->SetLimits(limits);
+  const mate::Verdict v = mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount);
+  const mate::Solution& s = v.solution;
+  const bool standard = settings_.standard;
+  console.Put(sjis::kCheckColon);
+  const bool mate = s.outcome == mate::Outcome::kProven && s.exact;
+  if (mate) console.PutInt(s.length).Put(sjis::kMateSuffix).Put(sjis::kWideSpace);
+  if (v.code == mate::Code::kUndecided) {
+    console.Put(sjis::kSolveUndecided);
+  } else {
+    result.kind = static_cast<int>(v.code);
+    console.Put(kCodeNames[result.kind]);
+    const std::vector<Move>& on = v.onGiven ? job.given : s.line;
+    if (v.code == mate::Code::kPiecesLeft) {
+      console.Put(sjis::kCheckOpen);
+      PutHand(console, v.left);
+      console.Put(sjis::kSolveLeft).Put(sjis::kCheckClose);
+    } else if (v.ply >= 0) {
+      console.Put(sjis::kCheckOpen);
+      PutMoveAt(console, job.position, on, v.ply, v.move, standard);
+      const bool escapes = v.code == mate::Code::kNoMate || v.code == mate::Code::kNoMateAndDual;
+      console.Put(escapes                            ? sjis::kSolveEscapes
+                  : v.code == mate::Code::kLongerSide ? sjis::kSolveLonger
+                  : v.early                           ? sjis::kSolveEarly
+                                                      : sjis::kSolveAlsoMates);
+      console.Put(sjis::kCheckClose);
+    } else if (v.code == mate::Code::kDual && v.early) {
+      console.Put(sjis::kCheckOpen).Put(sjis::kSolveShorter).Put(sjis::kCheckClose);
+    } else if (v.code == mate::Code::kLongerSide) {
+      console.Put(sjis::kCheckOpen).Put(sjis::kSolveLongerThanRecord).Put(sjis::kCheckClose);
+    }
+  }
+  if (mate) {
+    console.Put(sjis::kWideSpace);
+    LineText text(job.position, standard);
+    for (std::size_t i = 0; i < s.line.size(); ++i) {
+      if (i > 0) console.Put(" ");
+      text.Put(console, s.line[i]);
+      text.Skip(s.line[i]);
+    }
+  }
+  // Where the record says otherwise.
+  const bool recorded = job.completeness >= '0' && job.completeness <= '5';
+  if (recorded && result.kind < kSolveUndecided && job.completeness - '0' != result.kind) {
+    console.Put(sjis::kSolveRecord).Put(kCodeNames[job.completeness - '0']);
+    result.differs = true;
+  }
+  if (mate && job.moveCount > 0 && job.moveCount != s.length) {
+    console.Put(sjis::kSolveRecordLength).PutInt(job.moveCount).Put(sjis::kMovesUnit);
+    result.differs = true;
+  }
+  if (mate && v.departs >= 0 && !job.given.empty()) {
+    console.Put(sjis::kSolveDepartsA).PutInt(v.departs + 1).Put(sjis::kSolveDepartsB);
+    result.differs = true;
+  }
+  if (v.plainLength >= 0) console.Put(sjis::kSolvePlain).PutInt(v.plainLength).Put(sjis::kMovesUnit);
+  if (v.plainLength == -2) console.Put(sjis::kSolvePlainUnknown);
+  console.Put("\n");
+  return result;
+}
+
+void SolveSummary::Add(const SolveResult& result) {
+  ++counts_[result.kind];
+  if (result.differs) ++differs_;
+}
+
+void SolveSummary::Print(Console& console) const {
+  console.Put(sjis::kSolveSummary);
+  for (int k = 0; k < 6; ++k) console.Put(kCodeNames[k]).Put(" ").PutInt(counts_[k]).Put(sjis::kCheckComma);
+  console.Put(sjis::kSolveSummaryUndecided).PutInt(counts_[kSolveUndecided]).Put(sjis::kCheckComma);
+  console.Put(sjis::kSolveSummaryBadPosition).PutInt(counts_[kSolveBadPosition]).Put(sjis::kCheckComma);
+  console.Put(sjis::kSolveSummaryDiffers).PutInt(differs_).Put("\n");
+}
+
+bool SolveSummary::FoundFaults() const {
+  for (int k = 1; k < kSolveKinds; ++k)
+    if (counts_[k] > 0) return true;
+  return false;
+}
+
+}  // namespace ranzo

@@ -1,0 +1,208 @@
+#include "mate/verdict.h"
+
+#include <algorithm>
+
+#include "shogi/movegen.h"
+
+namespace ranzo::mate {
+
+using shogi::Move;
+using shogi::MoveList;
+using shogi::Position;
+
+namespace {
+
+// Whether pos is mated at any length, with the widening limits of Solve's
+// first search; length: the proof's.
+Outcome Mated(Solver& solver, const Position& pos, int& length) {
+  const int odd = pos.ToMove() == shogi::kAttacker ? 1 : 0;
+  for (int limit = 30 + odd;; limit = std::min(2 * limit + 2 - odd, kMaxLength - 1 + odd)) {
+    const Outcome o = solver.Search(pos, limit, length);
+    if (o != Outcome::kDisproven || limit >= kMaxLength - 1 || solver.LastBound() >= kNoBound) return o;
+  }
+}
+
+Outcome Mated(Solver& solver, const Position& pos) {
+  int length = 0;
+  return Mated(solver, pos, length);
+}
+
+// The given moves as far as they are legal and the attacker's give check:
+// a line the solver can follow.
+std::vector<Move> CheckingPrefix(const Position& root, const std::vector<Move>& given) {
+  std::vector<Move> line;
+  Position p = root;
+  for (const Move& m : given) {
+    MoveList legal;
+    shogi::GenerateMovesTo(p, m.to, legal);
+    if (std::find(legal.begin(), legal.end(), m) == legal.end()) break;
+    if (p.ToMove() == shogi::kAttacker && !shogi::GivesCheck(p, m)) break;
+    line.push_back(m);
+    p.Play(m);
+  }
+  return line;
+}
+
+bool PromotionTwins(const Move& a, const Move& b) {
+  return a.from == b.from && a.to == b.to && a.piece == b.piece && a.promote != b.promote;
+}
+
+// The direction from one square to another, when they share a file, a rank
+// or a diagonal: the step, else 0.
+int LineStep(shogi::Square from, shogi::Square to) {
+  const int df = shogi::FileOf(to) - shogi::FileOf(from), dr = shogi::RankOf(to) - shogi::RankOf(from);
+  if (df == 0 && dr == 0) return 0;
+  if (df != 0 && dr != 0 && df != dr && df != -dr) return 0;
+  const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+  return shogi::MakeSquare(1 + sf, 1 + sr) - shogi::MakeSquare(1, 1);
+}
+
+// The same piece, moved or dropped, checking from nearer or farther on the
+// same line to the king: a choice of distance (非限定), no second mate.
+bool DistanceTwins(const Position& pos, const Move& a, const Move& b) {
+  if (a.from != b.from || a.piece != b.piece || a.promote != b.promote || a.to == b.to) return false;
+  const shogi::Square king = pos.King(shogi::kDefender);
+  const int step = LineStep(a.to, king);
+  return step != 0 && step == LineStep(b.to, king);
+}
+
+// The first defender's move of the given line where the position is no
+// mate, and a defence that escapes there (the given one first). Where the
+// line ends no mate, its last defence. False when none is found; undecided
+// is set when a search stopped at the limits.
+bool Refute(Solver& solver, const Position& root, const std::vector<Move>& given, int& ply, Move& escape,
+            bool& undecided) {
+  Position p = root;
+  for (std::size_t i = 0;; ++i) {
+    if (p.ToMove() == shogi::kAttacker) {
+      if (i == given.size()) {
+        if (i == 0 || Mated(solver, p) != Outcome::kDisproven) return false;
+        ply = static_cast<int>(i) - 1, escape = given.back();
+        return true;
+      }
+      p.Play(given[i]);
+      continue;
+    }
+    const Outcome o = Mated(solver, p);
+    if (o == Outcome::kUnknown) undecided = true;
+    if (o != Outcome::kDisproven) {
+      if (o == Outcome::kUnknown || i == given.size()) return false;
+      p.Play(given[i]);
+      continue;
+    }
+    MoveList moves;
+    shogi::GenerateEvasions(p, moves);
+    std::vector<Move> order;
+    if (i < given.size()) order.push_back(given[i]);
+    for (const Move& m : moves)
+      if (!(i < given.size() && m == given[i])) order.push_back(m);
+    for (const Move& m : order) {
+      Position child = p;
+      child.Play(m);
+      const Outcome e = Mated(solver, child);
+      if (e == Outcome::kUnknown) undecided = true;
+      if (e != Outcome::kDisproven) continue;
+      ply = static_cast<int>(i), escape = m;
+      return true;
+    }
+    return false;
+  }
+}
+
+// A second mate at a move of the main line, the last excepted: the first
+// found sets ply and move.
+bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& ply, Move& move, bool& undecided) {
+  Position p = root;
+  std::vector<LineMove> moves;
+  for (std::size_t i = 0; i < s.line.size(); ++i) {
+    if (p.ToMove() == shogi::kAttacker && s.left[i] > 1) {
+      if (!LineMoves(solver, p, s.left[i], &s.line[i], true, moves)) undecided = true;
+      for (const LineMove& m : moves) {
+        if (m.move == s.line[i] || PromotionTwins(m.move, s.line[i]) || DistanceTwins(p, m.move, s.line[i]))
+          continue;
+        ply = static_cast<int>(i), move = m.move;
+        return true;
+      }
+    }
+    p.Play(s.line[i]);
+  }
+  return false;
+}
+
+// The length with every interposition counted: -1 where it is the same,
+// -2 where the limits stopped the search.
+int PlainLength(Solver& plain, const Position& pos, int length) {
+  plain.StartProblem();
+  const Outcome within = MateWithin(plain, pos, length);
+  if (within == Outcome::kProven) return -1;  // never shorter than with futile drops left out
+  if (within == Outcome::kUnknown) return -2;
+  int found = 0;
+  if (Mated(plain, pos, found) != Outcome::kProven) return -2;
+  const int exact = ExactLength(plain, pos, found);
+  return exact < 0 ? -2 : exact;
+}
+
+}  // namespace
+
+Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given, int stated) {
+  Verdict v;
+  const std::uint64_t start = solver.Nodes(), plainStart = plain ? plain->Nodes() : 0;
+  const std::vector<Move> g = CheckingPrefix(pos, given);
+  v.solution = Solve(solver, pos, g);
+  Solution& s = v.solution;
+  bool undecided = false;
+  const auto done = [&](Code code) {
+    v.code = code;
+    if (plain && s.outcome == Outcome::kProven && s.exact) v.plainLength = PlainLength(*plain, pos, s.length);
+    v.nodes = solver.Nodes() - start + (plain ? plain->Nodes() - plainStart : 0);
+    return v;
+  };
+  if (s.outcome == Outcome::kDisproven) {
+    v.onGiven = true;
+    if (!Refute(solver, pos, g, v.ply, v.move, undecided)) v.ply = -1;
+    return done(Code::kNoMate);
+  }
+  if (s.outcome != Outcome::kProven || !s.exact) return done(Code::kUndecided);
+
+  const std::size_t common =
+      std::mismatch(s.line.begin(), s.line.end(), g.begin(), g.end()).first - s.line.begin();
+  if (!g.empty() && (common < s.line.size() || common < g.size())) v.departs = static_cast<int>(common);
+  if (!g.empty() && g.size() == given.size()) {
+    Position end = pos;
+    for (const Move& m : g) end.Play(m);
+    if (end.ToMove() == shogi::kDefender && MateWithin(solver, end, 0) == Outcome::kProven)
+      v.givenLength = static_cast<int>(g.size());
+  }
+  if (v.departs >= 0) {
+    // The given line leaves the main line: does its attacker still mate?
+    if (Refute(solver, pos, g, v.ply, v.move, undecided)) {
+      v.onGiven = true;
+      return done(Code::kNoMateAndDual);
+    }
+    // Its length, where it ends in mate; with futile drops shown the main
+    // line is longer than its length.
+    const int length = v.givenLength >= 0 ? v.givenLength : stated;
+    const bool same = length == s.length || length == static_cast<int>(s.line.size());
+    if (length > 0 && !same) {
+      if (v.givenLength >= 0 && v.departs < static_cast<int>(s.line.size()))
+        v.ply = v.departs, v.move = s.line[static_cast<std::size_t>(v.departs)];
+      v.early = s.length < length;
+      return done(v.early ? Code::kDual : Code::kLongerSide);
+    }
+  } else if (g.empty() && stated > 0 && stated != s.length && stated != static_cast<int>(s.line.size())) {
+    v.early = s.length < stated;
+    return done(v.early ? Code::kDual : Code::kLongerSide);
+  }
+  if (SecondMate(solver, pos, s, v.ply, v.move, undecided)) return done(Code::kDual);
+  v.ply = -1;
+  if (!s.clean && s.cleanKnown) {
+    Position end = pos;
+    for (const Move& m : s.line) end.Play(m);
+    v.left = Hand::Of(end, shogi::kAttacker);
+    return done(Code::kPiecesLeft);
+  }
+  if (undecided || !s.cleanKnown) return done(Code::kUndecided);
+  return done(Code::kSound);
+}
+
+}  // namespace ranzo::mate

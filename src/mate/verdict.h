@@ -1,0 +1,67 @@
+// A problem judged: its exact length and main line, and whether it is sound
+// (完全) or has one of the faults a record's completeness code names.
+//
+// The faults, first found first:
+//   不詰          no mate: some defence escapes. Shown: along the given line,
+//                 the first defender's move where the position is no mate,
+//                 and a defence that escapes there (the given one if it does).
+//   不詰と余早詰  a mate exists, but the given line's attacker leaves one
+//                 that is no mate: shown as for 不詰.
+//   余早詰        a shorter mate than the given line (早詰: shown where the main
+//                 line leaves it), or a second attacker's move that mates
+//                 within what is left, at a move of the main line (余詰).
+//                 The last move is excepted, and so is the same move with
+//                 the other choice of promotion.
+//   変化長        the defender lasts longer than the given line: shown where
+//                 the main line leaves it.
+//   駒余り        every line of the length ends with the attacker holding
+//                 pieces: shown with the pieces.
+// Without a given line that ends in mate the record's length stands for it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mate/hand.h"
+#include "mate/line.h"
+#include "mate/solver.h"
+#include "shogi/position.h"
+#include "shogi/types.h"
+
+namespace ranzo::mate {
+
+enum class Code {
+  kSound,           // 完全
+  kDual,            // 余早詰
+  kNoMate,          // 不詰
+  kNoMateAndDual,   // 不詰と余早詰
+  kLongerSide,      // 変化長
+  kPiecesLeft,      // 駒余り
+  kUndecided,       // the limits stopped a search the verdict needs
+};
+
+struct Verdict {
+  Code code = Code::kUndecided;
+  Solution solution;    // the length and the main line
+  bool early = false;   // kDual: a shorter mate, not a second one
+  // Where the fault shows: the ply (0 the first move) of the line it is on,
+  // the given line (onGiven) or the main line, and the move there: the
+  // second mate, the escape, or the main line's move where it leaves the
+  // given line. -1 where there is nothing to show.
+  int ply = -1;
+  bool onGiven = false;
+  shogi::Move move{};
+  Hand left;               // kPiecesLeft: what the attacker holds at the end
+  int givenLength = -1;    // the given line's length, when it ends in mate
+  int departs = -1;        // the first ply where the main line is not the given line, or -1
+  int plainLength = -1;    // every interposition counted, where it differs; -2: undecided
+  std::uint64_t nodes = 0;
+};
+
+// The attacker to move. given: the problem's own moves, as far as they are
+// legal; stated: the record's length, 0 or less for none. plain, when
+// given, searches with every interposition counted.
+Verdict Judge(Solver& solver, Solver* plain, const shogi::Position& pos, const std::vector<shogi::Move>& given,
+              int stated);
+
+}  // namespace ranzo::mate

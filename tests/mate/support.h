@@ -1,0 +1,30 @@
+// What the mate tests share: problems from SFEN, and a line played out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shogi/position.h"
+#include "shogi/types.h"
+
+namespace ranzo::test {
+
+// The pieces of a set, by hand kind.
+constexpr int kSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
+
+// The defender holds every piece not on the board nor in the attacker's hand.
+void GiveTheRestToTheDefender(shogi::Position& pos);
+
+// The position of the SFEN, the defender holding the rest.
+shogi::Position Problem(const std::string& sfen);
+
+// The moves of a line in USI, played from start.
+std::vector<shogi::Move> UsiLine(const shogi::Position& start, const std::string& usi);
+
+// The line plays out: every attacker's move legal and a check, every
+// defender's move legal, and the last position a mate (or, with the futile
+// rule, a check whose every answer is a drop: a mate once they are not
+// counted).
+void ExpectLineMates(const shogi::Position& start, const std::vector<shogi::Move>& line, const std::string& what);
+
+}  // namespace ranzo::test
