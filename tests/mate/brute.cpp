@@ -102,4 +102,12 @@ int BruteMate(const Position& pos, int limit, bool futileRule) {
   return kNoMateWithin;
 }
 
+int BruteDefence(const Position& pos, int limit, bool futileRule) {
+  for (int depth = 0; depth <= limit; depth += 2) {
+    const int length = Defend(pos, depth, futileRule);
+    if (length <= depth) return length;
+  }
+  return kNoMateWithin;
+}
+
 }  // namespace ranzo::test

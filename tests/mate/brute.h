@@ -15,4 +15,8 @@ constexpr int kNoMateWithin = 1000;
 // kNoMateWithin.
 int BruteMate(const shogi::Position& pos, int limit, bool futileRule);
 
+// The defender to move, in check: the longest it lasts within limit plies,
+// else kNoMateWithin.
+int BruteDefence(const shogi::Position& pos, int limit, bool futileRule);
+
 }  // namespace ranzo::test
