@@ -239,6 +239,10 @@ TEST(EndToEnd, Options) {
       // Writers 1 to 4; any other value is refused as an unknown option.
       {"writers_out_of_range", {"--writers", "5", "tsume"}, typical, {}},
       {"writers_missing", {"--writers"}, typical, {}},
+      // --jobs, --hash and --nodes take a count of at least 1.
+      {"jobs_zero", {"--solve", "--jobs", "0", "tsume"}, typical, {}},
+      {"hash_not_a_number", {"--solve", "--hash", "1x", "tsume"}, typical, {}},
+      {"solve_typical", {"--solve", "tsume"}, typical, {}},
   };
   for (const Scenario& s : scenarios) RunScenario(s);
 }
@@ -278,6 +282,54 @@ TEST(EndToEnd, CheckTheSample) {
        {}},
   };
   for (const Scenario& s : scenarios) RunScenario(s);
+}
+
+// The solver's lines on the sample and on broken copies of it: solutions
+// cut short, a defence that gives up early, a move that lets the king out,
+// and records whose codes and lengths say otherwise.
+TEST(EndToEnd, SolveTheSample) {
+  const Scenario scenarios[] = {
+      {"solve_sample", {"--solve", "tsume"}, [](const fs::path& d) { SampleWith(d, {}); }, {}},
+      {"solve_broken",
+       {"--solve", "--standard", "tsume"},
+       [](const fs::path& d) {
+         SampleWith(d, {{6, "22金同金まで3手詰"}, {11, "23桂21玉33桂まで3手詰"}, {12, "21飛成同玉22金まで3手詰"}});
+         // Problem 2 recorded as 余早詰 in 3 moves.
+         std::string dia = ReadFile(d / "tsume.dia");
+         dia[kRecordSize + 203] = '1';
+         dia.replace(kRecordSize + 159, 3, "003");
+         WriteFile(d / "tsume.dia", dia);
+       },
+       {}},
+  };
+  for (const Scenario& s : scenarios) RunScenario(s);
+}
+
+// --solve adds its lines and changes nothing else; any number of jobs gives
+// the same console.
+TEST(EndToEnd, SolveChangesNothingElse) {
+  TempDir plain, solved, jobs;
+  for (const fs::path& d : {plain.path(), solved.path(), jobs.path()}) SampleWith(d, {{9, "43金31玉42金まで3手詰"}});
+  const RunResult a = RunIn(plain.path(), {"--check", "tsume"});
+  const RunResult b = RunIn(solved.path(), {"--check", "--solve", "tsume"});
+  const RunResult c = RunIn(jobs.path(), {"--check", "--solve", "--jobs", "4", "--hash", "16", "tsume"});
+  EXPECT_EQ(a.status, 1);  // problem 9's 42金 does not mate
+  EXPECT_EQ(b.status, 1);
+  EXPECT_EQ(ReadTree(plain.path()), ReadTree(solved.path()));
+  EXPECT_EQ(ReadTree(plain.path()), ReadTree(jobs.path()));
+  EXPECT_EQ(c.console, b.console);
+  std::string withoutSolve;
+  const std::string prefix = Sjis("解図");
+  for (std::size_t at = 0; at < b.console.size();) {
+    const std::size_t end = b.console.find('\n', at) + 1;
+    if (b.console.compare(at, prefix.size(), prefix) != 0) withoutSolve += b.console.substr(at, end - at);
+    at = end;
+  }
+  EXPECT_EQ(withoutSolve, a.console);
+  // The given 42金 lets the king take it: the problem's line fails where a mate exists.
+  EXPECT_NE(b.console.find(AsConsole(Sjis("解図 0009：3手詰　不詰と余早詰（4手目 ▽同玉で逃れる）　▲43金 ▽31玉 "
+                                          "▲32金打　記録：完全　手順が3手目から違います\n"))),
+            std::string::npos);
 }
 
 // Problems whose old notation the default translation gets wrong, and one it
@@ -364,6 +416,14 @@ TEST(EndToEnd, HtmlChangesNothingElse) {
     }
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_EQ(page.find("<p class=\"v ok\">検査：正しい手順です（3手詰）</p>") != std::string::npos, check);
+  }
+  {
+    // The solver's verdicts go on the page too.
+    TempDir paged;
+    SampleWith(paged.path(), {});
+    EXPECT_EQ(RunIn(paged.path(), {"--html", "--solve", "tsume"}).status, 0);
+    const std::string page = ReadTree(paged.path())["tsume.html"];
+    EXPECT_NE(page.find("<p class=\"v ok\">解図：1手詰　完全　▲12銀</p>"), std::string::npos);
   }
   TempDir d;
   SampleWith(d.path(), {});
