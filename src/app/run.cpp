@@ -12,8 +12,8 @@
 #include "app/names.h"
 #include "app/pipeline.h"
 #include "app/problem_output.h"
-#include "app/solve.h"
 #include "app/solution_lines.h"
+#include "app/solve.h"
 #include "common/sjis.h"
 #include "html/page.h"
 #include "output/writer.h"
@@ -53,9 +53,9 @@ struct Prepared {
   SpillConsole after;     // what the solution lines and the check print behind it
   StringConsole lines;    // the console lines of the written file, held for their turn
   bool unwritten = false;
-  SolveJob job;           // with --solve
-  bool judged = false;    // solved already, on the reading side
-  StringConsole solved;   // the solver's line
+  SolveJob job;          // with --solve
+  bool judged = false;   // solved already, on the reading side
+  StringConsole solved;  // the solver's line
   SolveResult result;
 };
 
@@ -177,7 +177,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   Pipeline<Prepared> pipeline(kPipelineDepth);
   // With --solve the threads that solve write the files too.
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
-  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)), nullptr, {}};
+  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
+                  nullptr,  {}};
   if (options.solve) writers.solve = &solve;
   std::vector<std::thread> threads;
   // However the reading ends, the writers finish what they have and are joined.
@@ -326,7 +327,9 @@ int RunMain(int argc, const char* const* argv, Console& stdConsole) {
     } else if (option == "--jobs" || option == "--hash" || option == "--nodes") {
       // Up to 256 threads, 1 TB of tables a thread, 10^15 nodes a problem.
       const std::string_view text = at + 1 < argc ? argv[at + 1] : "";
-      const std::uint64_t high = option == "--jobs" ? 256 : option == "--hash" ? 1 << 20 : 1'000'000'000'000'000;
+      const std::uint64_t high = option == "--jobs"   ? 256
+                                 : option == "--hash" ? 1 << 20
+                                                      : 1'000'000'000'000'000;
       std::uint64_t value = 0;
       if (!ParseCount(text, 1, high, value)) {
         stop = option;

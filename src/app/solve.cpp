@@ -129,7 +129,7 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
       console.Put(sjis::kCheckOpen);
       PutMoveAt(console, job.position, on, v.ply, v.move, standard);
       const bool escapes = v.code == mate::Code::kNoMate || v.code == mate::Code::kNoMateAndDual;
-      console.Put(escapes                            ? sjis::kSolveEscapes
+      console.Put(escapes                             ? sjis::kSolveEscapes
                   : v.code == mate::Code::kLongerSide ? sjis::kSolveLonger
                   : v.early                           ? sjis::kSolveEarly
                                                       : sjis::kSolveAlsoMates);

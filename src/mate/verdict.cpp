@@ -111,7 +111,8 @@ bool Refute(Solver& solver, const Position& root, const std::vector<Move>& given
 
 // A second mate at a move of the main line, the last excepted: the first
 // found sets ply and move.
-bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& ply, Move& move, bool& undecided) {
+bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& ply, Move& move,
+                bool& undecided) {
   Position p = root;
   std::vector<LineMove> moves;
   for (std::size_t i = 0; i < s.line.size(); ++i) {
@@ -144,7 +145,8 @@ int PlainLength(Solver& plain, const Position& pos, int length) {
 
 }  // namespace
 
-Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given, int stated) {
+Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given,
+              int stated) {
   Verdict v;
   const std::uint64_t start = solver.Nodes(), plainStart = plain ? plain->Nodes() : 0;
   const std::vector<Move> g = CheckingPrefix(pos, given);

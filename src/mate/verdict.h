@@ -31,19 +31,19 @@
 namespace ranzo::mate {
 
 enum class Code {
-  kSound,           // 完全
-  kDual,            // 余早詰
-  kNoMate,          // 不詰
-  kNoMateAndDual,   // 不詰と余早詰
-  kLongerSide,      // 変化長
-  kPiecesLeft,      // 駒余り
-  kUndecided,       // the limits stopped a search the verdict needs
+  kSound,          // 完全
+  kDual,           // 余早詰
+  kNoMate,         // 不詰
+  kNoMateAndDual,  // 不詰と余早詰
+  kLongerSide,     // 変化長
+  kPiecesLeft,     // 駒余り
+  kUndecided,      // the limits stopped a search the verdict needs
 };
 
 struct Verdict {
   Code code = Code::kUndecided;
-  Solution solution;    // the length and the main line
-  bool early = false;   // kDual: a shorter mate, not a second one
+  Solution solution;   // the length and the main line
+  bool early = false;  // kDual: a shorter mate, not a second one
   // Where the fault shows: the ply (0 the first move) of the line it is on,
   // the given line (onGiven) or the main line, and the move there: the
   // second mate, the escape, or the main line's move where it leaves the
@@ -51,17 +51,17 @@ struct Verdict {
   int ply = -1;
   bool onGiven = false;
   shogi::Move move{};
-  Hand left;               // kPiecesLeft: what the attacker holds at the end
-  int givenLength = -1;    // the given line's length, when it ends in mate
-  int departs = -1;        // the first ply where the main line is not the given line, or -1
-  int plainLength = -1;    // every interposition counted, where it differs; -2: undecided
+  Hand left;             // kPiecesLeft: what the attacker holds at the end
+  int givenLength = -1;  // the given line's length, when it ends in mate
+  int departs = -1;      // the first ply where the main line is not the given line, or -1
+  int plainLength = -1;  // every interposition counted, where it differs; -2: undecided
   std::uint64_t nodes = 0;
 };
 
 // The attacker to move. given: the problem's own moves, as far as they are
 // legal; stated: the record's length, 0 or less for none. plain, when
 // given, searches with every interposition counted.
-Verdict Judge(Solver& solver, Solver* plain, const shogi::Position& pos, const std::vector<shogi::Move>& given,
-              int stated);
+Verdict Judge(Solver& solver, Solver* plain, const shogi::Position& pos,
+              const std::vector<shogi::Move>& given, int stated);
 
 }  // namespace ranzo::mate

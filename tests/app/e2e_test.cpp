@@ -293,7 +293,8 @@ TEST(EndToEnd, SolveTheSample) {
       {"solve_broken",
        {"--solve", "--standard", "tsume"},
        [](const fs::path& d) {
-         SampleWith(d, {{6, "22金同金まで3手詰"}, {11, "23桂21玉33桂まで3手詰"}, {12, "21飛成同玉22金まで3手詰"}});
+         SampleWith(
+             d, {{6, "22金同金まで3手詰"}, {11, "23桂21玉33桂まで3手詰"}, {12, "21飛成同玉22金まで3手詰"}});
          // Problem 2 recorded as 余早詰 in 3 moves.
          std::string dia = ReadFile(d / "tsume.dia");
          dia[kRecordSize + 203] = '1';
@@ -309,7 +310,8 @@ TEST(EndToEnd, SolveTheSample) {
 // the same console.
 TEST(EndToEnd, SolveChangesNothingElse) {
   TempDir plain, solved, jobs;
-  for (const fs::path& d : {plain.path(), solved.path(), jobs.path()}) SampleWith(d, {{9, "43金31玉42金まで3手詰"}});
+  for (const fs::path& d : {plain.path(), solved.path(), jobs.path()})
+    SampleWith(d, {{9, "43金31玉42金まで3手詰"}});
   const RunResult a = RunIn(plain.path(), {"--check", "tsume"});
   const RunResult b = RunIn(solved.path(), {"--check", "--solve", "tsume"});
   const RunResult c = RunIn(jobs.path(), {"--check", "--solve", "--jobs", "4", "--hash", "16", "tsume"});
@@ -327,9 +329,10 @@ TEST(EndToEnd, SolveChangesNothingElse) {
   }
   EXPECT_EQ(withoutSolve, a.console);
   // The given 42金 lets the king take it: the problem's line fails where a mate exists.
-  EXPECT_NE(b.console.find(AsConsole(Sjis("解図 0009：3手詰　不詰と余早詰（4手目 ▽同玉で逃れる）　▲43金 ▽31玉 "
-                                          "▲32金打　記録：完全　手順が3手目から違います\n"))),
-            std::string::npos);
+  EXPECT_NE(
+      b.console.find(AsConsole(Sjis("解図 0009：3手詰　不詰と余早詰（4手目 ▽同玉で逃れる）　▲43金 ▽31玉 "
+                                    "▲32金打　記録：完全　手順が3手目から違います\n"))),
+      std::string::npos);
 }
 
 // Problems whose old notation the default translation gets wrong, and one it

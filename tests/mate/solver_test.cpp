@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mate/brute.h"
-#include "mate/support.h"
 #include "mate/line.h"
+#include "mate/support.h"
 #include "shogi/movegen.h"
 #include "shogi/usi.h"
 

@@ -25,6 +25,7 @@ std::vector<shogi::Move> UsiLine(const shogi::Position& start, const std::string
 // defender's move legal, and the last position a mate (or, with the futile
 // rule, a check whose every answer is a drop: a mate once they are not
 // counted).
-void ExpectLineMates(const shogi::Position& start, const std::vector<shogi::Move>& line, const std::string& what);
+void ExpectLineMates(const shogi::Position& start, const std::vector<shogi::Move>& line,
+                     const std::string& what);
 
 }  // namespace ranzo::test

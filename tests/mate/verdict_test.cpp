@@ -56,8 +56,7 @@ const Case kCases[] = {
      "3b4a"},
     {"without the silver in hand", "3sks3/9/4S4/9/9/B8/9/9/9 b - 1", "9f5b+ 4a5b", Code::kNoMate, -1, 1,
      "4a5b"},
-    {"the given gold misses the mate", "4k4/9/4P4/9/9/9/9/9/9 b G 1", "G*4b", Code::kNoMateAndDual, 1, 1,
-     ""},
+    {"the given gold misses the mate", "4k4/9/4P4/9/9/9/9/9/9 b G 1", "G*4b", Code::kNoMateAndDual, 1, 1, ""},
     {"a silver left over", "4k4/9/4P4/9/9/9/9/9/9 b GS 1", "G*5b", Code::kPiecesLeft, 1, -1, ""},
     {"the given defence gives up early", "1k7/9/R1R6/9/9/9/9/9/9 b L 1", "9c8c+ 8a9a L*9b", Code::kLongerSide,
      5, 1, "P*8b"},
@@ -210,6 +209,23 @@ TEST(Verdict, ChecksThatOnlyRepeatAreNoMate) {
   EXPECT_EQ(v.code, Code::kNoMate);
   EXPECT_EQ(solver.LastBound(), kNoBound);
   EXPECT_EQ(BruteMate(pos, 9, true), kNoMateWithin);
+}
+
+// 将棋図巧 第5番: at move 15 the lance's 62香成 mates within the seven
+// plies left as well as the main line's 62銀成, the brute force agrees.
+// A change of move order is a second mate.
+TEST(Verdict, AMoveOrderOfTheClassicIsASecondMate) {
+  const Position pos = Problem("n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1");
+  Solver solver(16 << 20);
+  const Verdict v = Judge(solver, nullptr, pos, {}, 21);
+  ASSERT_EQ(v.code, Code::kDual);
+  EXPECT_EQ(v.ply, 14);
+  EXPECT_EQ(shogi::UsiMove(v.move), "6f6b+");
+  Position twin = After(pos, v.solution.line, v.ply), main = twin;
+  twin.Play(v.move);
+  main.Play(v.solution.line[14]);
+  EXPECT_TRUE(BruteMated(twin, 6));
+  EXPECT_TRUE(BruteMated(main, 6));
 }
 
 // Limits hit leave the verdict undecided: never 不詰.
