@@ -104,11 +104,12 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
     solver_ = std::make_unique<mate::Solver>(settings_.hashBytes - settings_.hashBytes / kPlainShare);
     plain_ = std::make_unique<mate::Solver>(settings_.hashBytes / kPlainShare);
     plain_->CountFutileDrops(false);
+    solver_->IsolateProblems(true);
+    plain_->IsolateProblems(true);
   }
   mate::Limits limits;
   limits.nodes = settings_.nodes;
   solver_->SetLimits(limits);
-  plain_->SetLimits(limits);
   const mate::Verdict v = mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount);
   const mate::Solution& s = v.solution;
   const bool standard = settings_.standard;

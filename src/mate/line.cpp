@@ -132,16 +132,25 @@ class LineSearch {
   bool Visit(const Position& pos, int remaining, bool onPreferred) {
     const std::size_t ply = line.size();
     const Move* first = onPreferred && ply < preferred_.size() ? &preferred_[ply] : nullptr;
+    const Hand hand = Hand::Of(pos, shogi::kAttacker);
+    const std::uint64_t key = pos.BoardKey() ^ hand.Bits() * 0x9E3779B97F4A7C15ull;
+    if (reached_) {
+      // A drop empties the hand by one piece at most: with more pieces than
+      // the attacker has moves left, no line from here ends clean. A futile
+      // drop shown adds moves beyond the count: none is cut below one.
+      int pieces = 0;
+      for (int k = shogi::kPawn; k <= shogi::kRook; ++k) pieces += hand.Count(k);
+      const int moves = pos.ToMove() == shogi::kAttacker ? (remaining + 1) / 2 : remaining / 2;
+      if (futileDrops_ == 0 && pieces > moves) return false;
+      if (unclean_.count(key) || --budget_ < 0) return false;
+    }
     std::vector<LineMove> moves;
     const bool leaf = pos.ToMove() == shogi::kDefender && remaining == 0;
     if (!leaf && !LineMoves(solver_, pos, remaining, first, false, moves)) undecided_ = true;
     if (leaf || (moves.empty() && pos.ToMove() == shogi::kDefender)) {
       if (!reached_) firstLine = line, firstLeft = left, reached_ = true;
-      return Hand::Of(pos, shogi::kAttacker).Empty();
+      return hand.Empty();
     }
-    if (reached_ && --budget_ < 0) return false;
-    const std::uint64_t key = pos.BoardKey() ^ Hand::Of(pos, shogi::kAttacker).Bits() * 0x9E3779B97F4A7C15ull;
-    if (unclean_.count(key)) return false;
     for (int pass = 0; pass < 2 && !moves.empty(); ++pass) {
       for (std::size_t i = pass == 0 ? 0 : 1; i < moves.size(); ++i) {
         if (pass == 0 && i > 0) break;
@@ -149,7 +158,10 @@ class LineSearch {
         child.Play(moves[i].move);
         line.push_back(moves[i].move);
         left.push_back(remaining);
+        const bool futile = moves[i].next > remaining - 1;
+        futileDrops_ += futile;
         if (Visit(child, moves[i].next, first && moves[i].move == *first)) return true;
+        futileDrops_ -= futile;
         line.pop_back();
         left.pop_back();
         if (budget_ < 0) return false;
@@ -170,6 +182,7 @@ class LineSearch {
   int budget_ = kBudget;
   bool reached_ = false;
   bool undecided_ = false;
+  int futileDrops_ = 0;  // on the line being looked at, shown with moves not counted
   std::unordered_set<std::uint64_t> unclean_;
 };
 

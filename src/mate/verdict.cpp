@@ -131,8 +131,12 @@ bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& pl
 }
 
 // The length with every interposition counted: -1 where it is the same,
-// -2 where the limits stopped the search.
-int PlainLength(Solver& plain, const Position& pos, int length) {
+// -2 where the limits stopped the search. The search may grow without end
+// where drops can interpose: it gets twice the nodes the rest took.
+int PlainLength(Solver& plain, const Position& pos, int length, std::uint64_t used) {
+  Limits limits;
+  limits.nodes = std::max<std::uint64_t>(kPlainNodes, 2 * used);
+  plain.SetLimits(limits);
   plain.StartProblem();
   const Outcome within = MateWithin(plain, pos, length);
   if (within == Outcome::kProven) return -1;  // never shorter than with futile drops left out
@@ -155,7 +159,8 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
   bool undecided = false;
   const auto done = [&](Code code) {
     v.code = code;
-    if (plain && s.outcome == Outcome::kProven && s.exact) v.plainLength = PlainLength(*plain, pos, s.length);
+    if (plain && s.outcome == Outcome::kProven && s.exact)
+      v.plainLength = PlainLength(*plain, pos, s.length, solver.Nodes() - start);
     v.nodes = solver.Nodes() - start + (plain ? plain->Nodes() - plainStart : 0);
     return v;
   };

@@ -58,9 +58,13 @@ struct Verdict {
   std::uint64_t nodes = 0;
 };
 
+// The least nodes the plain length's search gets.
+constexpr std::uint64_t kPlainNodes = 200'000;
+
 // The attacker to move. given: the problem's own moves, as far as they are
 // legal; stated: the record's length, 0 or less for none. plain, when
-// given, searches with every interposition counted.
+// given, searches with every interposition counted, with twice the nodes
+// the rest of the verdict took (at least kPlainNodes), whatever its limits.
 Verdict Judge(Solver& solver, Solver* plain, const shogi::Position& pos,
               const std::vector<shogi::Move>& given, int stated);
 

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""--solve on a database: the generated problems of bench/mate.py (build/mate_generated.sfen,
+made by it when missing) and the short classics, as a .dia of their own, judged by
+`ranzo32 --solve` with 1 job and with more. Prints the wall time, problems per second, peak RSS
+and the summary line of each run.
+
+    python3 bench/solve.py [--build build/release] [--jobs 1 4] [--hash 256]
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CLASSICS = os.path.join(ROOT, "..", "shared", "cases", "mate", "classics.tsv")
+GENERATED = os.path.join(ROOT, "build", "mate_generated.sfen")
+KANJI = {"P": "歩", "L": "香", "N": "桂", "S": "銀", "G": "金", "B": "角", "R": "飛", "K": "玉",
+         "+P": "と", "+L": "杏", "+N": "圭", "+S": "全", "+B": "馬", "+R": "龍"}
+
+
+def problem_text(sfen, moves):
+    """The problem in the text form of tools/make_dia.py."""
+    board, _, hand = sfen.split()[:3]
+    rows = []
+    for rank in board.split("/"):
+        cells, i = [], 0
+        while i < len(rank):
+            c = rank[i]
+            if c.isdigit():
+                cells += [" ・"] * int(c)
+                i += 1
+                continue
+            piece = rank[i:i + 2] if c == "+" else c
+            i += len(piece)
+            cells.append(("v" if piece[-1].islower() else " ") + KANJI[piece.upper()])
+        rows.append("|" + "".join(cells) + "|")
+    items, count = [], ""
+    for c in "" if hand == "-" else hand:
+        if c.isdigit():
+            count += c
+            continue
+        if c.isupper():  # the attacker's; the defender holds the rest anyway
+            items.append(KANJI[c] + (count or "1"))
+        count = ""
+    return "\n".join(["problem", f"moves: {max(moves, 0)}", "hand: " + " ".join(items), "board:"] + rows
+                     + ["end", ""])
+
+
+def two_pawns(sfen):
+    """Two unpromoted pawns of one side on a file (二歩): the database cannot hold it."""
+    files = {}
+    for rank in sfen.split()[0].split("/"):
+        f, i = 0, 0
+        while i < len(rank):
+            c = rank[i]
+            if c.isdigit():
+                f += int(c)
+                i += 1
+                continue
+            if c == "+":
+                i += 2
+            else:
+                if c in "Pp":
+                    files[(f, c)] = files.get((f, c), 0) + 1
+                i += 1
+            f += 1
+    return any(n > 1 for n in files.values())
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--jobs", type=int, nargs="+", default=[1, 4])
+    parser.add_argument("--hash", type=int, default=256)
+    args = parser.parse_args()
+    if not os.path.exists(GENERATED):
+        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "mate.py"), "--no-classics"], check=True,
+                       stdout=subprocess.DEVNULL)
+    problems = [(line.strip(), 0) for line in open(GENERATED) if line.strip() and not two_pawns(line)]
+    for line in open(CLASSICS, encoding="utf-8"):
+        if line.startswith("#"):
+            continue
+        name, length, _, sfen = line.rstrip("\n").split("\t")
+        if int(length) <= 21:
+            problems.append((sfen, int(length)))
+    work = os.path.join(ROOT, "build", "solve_bench")
+    os.makedirs(work, exist_ok=True)
+    with open(os.path.join(work, "problems.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(problem_text(s, n) for s, n in problems))
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_dia.py"), os.path.join(work, "problems.txt"),
+                    os.path.join(work, "bench")], check=True, stdout=subprocess.DEVNULL)
+    exe = os.path.join(args.build, "ranzo32")
+    for jobs in args.jobs:
+        out = os.path.join(work, f"jobs{jobs}")
+        os.makedirs(out, exist_ok=True)
+        start = time.perf_counter()
+        proc = subprocess.Popen([exe, "--solve", "--jobs", str(jobs), "--hash", str(args.hash),
+                                 os.path.join(work, "bench"), os.path.join(out, "p")], stdout=subprocess.PIPE)
+        console = proc.stdout.read()
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+        summary = console.decode("cp932").splitlines()[-1]
+        print(f"--solve --jobs {jobs}: {len(problems)} problems, {wall:.2f} s, {len(problems) / wall:,.0f} problems/s,"
+              f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)}")
+        print(f"  {summary}")
+
+
+if __name__ == "__main__":
+    main()
