@@ -12,11 +12,13 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 mkdir -p build/fuzz/findings
 pids=()
-for target in record translate solutions names replay html formats; do
+for target in record translate solutions names replay html formats solve; do
   work=$(mktemp -d)
   seeds=$target
   # The page and the formats take the replay's input: a record and its solution lines.
   [ "$target" = html ] || [ "$target" = formats ] && seeds=replay
+  # The solver takes a record, and a given line picked by the bytes behind it.
+  [ "$target" = solve ] && seeds=record
   cp -r fuzz/corpus/$seeds/. "$work"/ 2>/dev/null || true
   cp -r fuzz/regressions/$seeds/. "$work"/ 2>/dev/null || true
   cp -r fuzz/regressions/$target/. "$work"/ 2>/dev/null || true
@@ -26,7 +28,7 @@ for target in record translate solutions names replay html formats; do
 done
 status=0
 i=0
-for target in record translate solutions names replay html formats; do
+for target in record translate solutions names replay html formats solve; do
   if wait "${pids[$i]}"; then
     echo "$target: $(grep -E '^stat::number_of_executed_units' build/fuzz/$target.log | awk '{print $2}') runs," \
          "$(grep -oE 'cov: [0-9]+ ft: [0-9]+' build/fuzz/$target.log | tail -1), no finding"
