@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mate/interpose.h"
 #include "shogi/movegen.h"
 
 namespace ranzo::mate {
@@ -41,6 +42,23 @@ std::vector<Move> CheckingPrefix(const Position& root, const std::vector<Move>& 
     p.Play(m);
   }
   return line;
+}
+
+// The length of a line by the rules: a drop between a checker from afar and
+// the king that the checker takes at once (as the old records write a futile
+// interposition) is not counted, nor its capture.
+int CountedLength(const Position& root, const std::vector<Move>& line) {
+  int length = static_cast<int>(line.size());
+  Position p = root;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const Move& m = line[i];
+    if (p.ToMove() == shogi::kDefender && m.IsDrop()) {
+      const shogi::Square checker = DistantChecker(p);
+      if (checker != shogi::kNoSquare && line[i + 1].from == checker && line[i + 1].to == m.to) length -= 2;
+    }
+    p.Play(m);
+  }
+  return length;
 }
 
 bool PromotionTwins(const Move& a, const Move& b) {
@@ -178,7 +196,7 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
     Position end = pos;
     for (const Move& m : g) end.Play(m);
     if (end.ToMove() == shogi::kDefender && MateWithin(solver, end, 0) == Outcome::kProven)
-      v.givenLength = static_cast<int>(g.size());
+      v.givenLength = solver.FutileRule() ? CountedLength(pos, g) : static_cast<int>(g.size());
   }
   if (v.departs >= 0) {
     // The given line leaves the main line: does its attacker still mate?

@@ -192,6 +192,21 @@ TEST(Verdict, ReportsThePlainLengthWhereFutileDropsCount) {
   EXPECT_EQ(BruteMate(pos, 7, false), 7);
 }
 
+// The old records show a futile interposition with its capture: the given
+// line's 3二角 and 同飛成 are not counted, so its 7 plies are the problem's 5.
+TEST(Verdict, AFutileInterpositionInTheGivenLineIsNotCounted) {
+  Position pos;
+  ASSERT_EQ(shogi::ReadSfen("9/6k2/3R5/9/8l/9/9/9/9 b RBb 1", pos), "");
+  const std::vector<Move> given = UsiLine(pos, "B*1d 3b4b R*2b B*3b 2b3b+ 4b5a B*7c");
+  Solver solver(16 << 20);
+  const Verdict v = Judge(solver, nullptr, pos, given, 5);
+  EXPECT_EQ(v.code, Code::kSound);
+  EXPECT_EQ(v.givenLength, 5);
+  EXPECT_EQ(v.departs, 3);  // the main line answers 2二飛 with a real move
+  EXPECT_EQ(BruteMate(pos, 7, true), 5);
+  EXPECT_TRUE(BruteMated(After(pos, given, 7), 0));
+}
+
 // A lone rook checks from 2三 and 3三 for ever, the king going between 3一
 // and 2二: a repetition, no mate at any length.
 TEST(Verdict, ChecksThatOnlyRepeatAreNoMate) {
