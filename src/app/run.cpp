@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -174,9 +175,10 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   if (options.solve && page) readingJudge = std::make_unique<ProblemJudge>(solve);
 
   int status = 0;
-  Pipeline<Prepared> pipeline(kPipelineDepth);
-  // With --solve the threads that solve write the files too.
+  // With --solve the threads that solve write the files too; each needs a
+  // problem to work on while the others' wait for their turn on the console.
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
+  Pipeline<Prepared> pipeline(std::max<std::size_t>(kPipelineDepth, 2 * static_cast<std::size_t>(count)));
   Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
                   nullptr,  {}};
   if (options.solve) writers.solve = &solve;
