@@ -83,13 +83,6 @@ void Solver::CountFutileDrops(bool rule) {
 }
 
 void Solver::StartProblem() {
-  ++problems_;
-  if (isolate_) {
-    problemKey_ = problems_ * 0x9E3779B97F4A7C15ull;
-    // Once the ages come round again an old entry would pass for a new one
-    // in the replacement.
-    if (problems_ % 0x10000 == 0) table_.Clear();
-  }
   table_.NextAge();
   aborted_ = false;
   nodeLimit_ = nodes_ + limits_.nodes;
@@ -453,7 +446,7 @@ Outcome Solver::Search(const Position& pos, int limit, int& length) {
     counts[k] += pos.HandCount(shogi::kAttacker, k) + pos.HandCount(shogi::kDefender, k);
     set = (set ^ static_cast<std::uint64_t>(counts[k] + 1)) * 0x100000001B3ull;
   }
-  setKey_ = (set ^ (set >> 29)) ^ problemKey_;
+  setKey_ = set ^ (set >> 29);
   root.key = pos.BoardKey() ^ setKey_;
   root.hand = Hand::Of(pos, shogi::kAttacker);
   const Probe p = table_.Look(root.key, root.hand, limit);

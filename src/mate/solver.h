@@ -53,7 +53,7 @@ class Solver {
   // Each problem's search its own: nothing found for one is used for
   // another, so that its nodes and verdict do not depend on the problems
   // searched before (off by default: positions close to each other share).
-  void IsolateProblems(bool isolate) { isolate_ = isolate; }
+  void IsolateProblems(bool isolate) { table_.Isolate(isolate); }
   // The start of a problem: the limits count from here.
   void StartProblem();
   bool LimitHit() const { return aborted_; }
@@ -83,9 +83,6 @@ class Solver {
   bool aborted_ = false;
   int lastBound_ = 0;
   std::uint64_t setKey_ = 0;  // the set of pieces of the position searched, in every key
-  bool isolate_ = false;
-  std::uint64_t problems_ = 0;
-  std::uint64_t problemKey_ = 0;  // with isolate_, the problem's, in every key
   std::uint64_t nodes_ = 0, nodeLimit_ = 0;
   double deadline_ = 0;
   std::vector<PathEntry> path_;

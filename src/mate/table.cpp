@@ -29,7 +29,7 @@ Probe Table::Look(std::uint64_t key, Hand hand, int limit) const {
   const Entry* cluster = Cluster(key);
   for (std::size_t i = 0; i < kWays; ++i) {
     const Entry& e = cluster[i];
-    if (e.key != key) continue;
+    if (e.key != key || !Live(e)) continue;
     if (e.Proven()) {
       if (hand.Covers(e.hand) && e.length <= limit && (best.pn != 0 || e.length < best.length))
         best = {0, kInfinite, e.length, e.hand, true};
@@ -53,7 +53,7 @@ Entry& Table::Slot(std::uint64_t key, Hand hand, Kind kind) {
   };
   for (std::size_t i = 0; i < kWays; ++i) {
     Entry& e = cluster[i];
-    if (e.key == key && e.hand == hand && kindOf(e) == kind) return e;
+    if (e.key == key && Live(e) && e.hand == hand && kindOf(e) == kind) return e;
   }
   // Open entries go first, then those of earlier problems, then the cheap.
   const auto worth = [&](const Entry& x) {
@@ -63,7 +63,7 @@ Entry& Table::Slot(std::uint64_t key, Hand hand, Kind kind) {
   Entry* victim = nullptr;
   for (std::size_t i = 0; i < kWays; ++i) {
     Entry& e = cluster[i];
-    if (e.key == 0) return e;
+    if (!Live(e)) return e;
     if (victim == nullptr || worth(e) < worth(*victim)) victim = &e;
   }
   return *victim;
@@ -72,7 +72,7 @@ Entry& Table::Slot(std::uint64_t key, Hand hand, Kind kind) {
 void Table::StoreProven(std::uint64_t key, Hand proofHand, int length, std::uint32_t work) {
   if (key == 0) key = 1;
   Entry& e = Slot(key, proofHand, Kind::kProven);
-  if (e.key == key && e.length <= length) return;
+  if (e.key == key && Live(e) && e.length <= length) return;
   e = {key, proofHand, 0, kInfinite, work, static_cast<std::uint16_t>(std::min(length, kNoBound - 1)), age_};
 }
 
@@ -80,7 +80,7 @@ void Table::StoreDisproven(std::uint64_t key, Hand disproofHand, int bound, std:
   if (key == 0) key = 1;
   if (bound < 0) return;
   Entry& e = Slot(key, disproofHand, Kind::kDisproven);
-  if (e.key == key && e.length >= bound) return;
+  if (e.key == key && Live(e) && e.length >= bound) return;
   e = {key, disproofHand, kInfinite, 0, work, static_cast<std::uint16_t>(std::min(bound, kNoBound)), age_};
 }
 

@@ -53,8 +53,12 @@ class Table {
   void StoreOpen(std::uint64_t key, Hand hand, std::uint32_t pn, std::uint32_t dn, std::uint32_t work);
 
   void Clear();
-  // A new problem: entries of the last become the first to be replaced.
-  void NextAge() { ++age_; }
+  // A new problem: entries of the last become the first to be replaced;
+  // isolated, they are taken for empty slots, as in a fresh table.
+  void NextAge() {
+    if (++age_ == 0 && isolated_) Clear();  // old ages would pass for new ones
+  }
+  void Isolate(bool isolated) { isolated_ = isolated; }
   std::size_t Size() const { return size_; }
 
  private:
@@ -62,6 +66,7 @@ class Table {
   Entry* Cluster(std::uint64_t key) { return &entries_[(key & mask_) * kWays]; }
   const Entry* Cluster(std::uint64_t key) const { return &entries_[(key & mask_) * kWays]; }
   enum class Kind { kOpen, kProven, kDisproven };
+  bool Live(const Entry& e) const { return e.key != 0 && (!isolated_ || e.age == age_); }
   Entry& Slot(std::uint64_t key, Hand hand, Kind kind);
 
   // Zeroed memory from calloc: an all-zero entry is an unused one, and the
@@ -71,6 +76,7 @@ class Table {
   bool written_ = false;  // Clear has nothing to do until an entry is
   std::uint64_t mask_ = 0;
   std::uint16_t age_ = 0;
+  bool isolated_ = false;
 };
 
 }  // namespace ranzo::mate

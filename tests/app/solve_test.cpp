@@ -1,0 +1,58 @@
+#include "app/solve.h"
+
+#include <gtest/gtest.h>
+
+#include "mate/verdict.h"
+#include "shogi/sfen.h"
+#include "support/record_builder.h"
+
+namespace ranzo {
+namespace {
+
+// 将棋図巧 第5番, 21 plies; two moves on, 19 plies of the same set of pieces,
+// found on the way to the first one's mate.
+constexpr const char* kZuko5 = "n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P3gs2n2l16p";
+
+SolveJob Job(const char* sfen, const char* moves, int number) {
+  SolveJob job;
+  const Problem problem = test::ProblemFromSfen(sfen);
+  job.Set(problem, number, {});
+  for (const char* at = moves; *at;) {
+    const char* end = at;
+    while (*end && *end != ' ') ++end;
+    const shogi::Move m =
+        test::UsiMove(job.position, std::string_view(at, static_cast<std::size_t>(end - at)));
+    job.position.Play(m);
+    at = *end ? end + 1 : end;
+  }
+  return job;
+}
+
+// What one problem's search found is not used for another's: a verdict is
+// the same after any problems as in a fresh run, also where the limit is
+// reached (a table that kept what the first attempt found would get further
+// the second time).
+TEST(ProblemJudge, AVerdictDoesNotDependOnTheProblemsBefore) {
+  const SolveJob late = Job(kZuko5, "B*6c 7d8d", 1);
+  const SolveJob whole = Job(kZuko5, "", 2);
+  // One node fewer than the verdict needs.
+  mate::Solver solver(16 << 20);
+  const mate::Verdict v = mate::Judge(solver, nullptr, whole.position, {}, 0);
+  ASSERT_EQ(v.solution.length, 21);
+  SolveSettings settings;
+  settings.hashBytes = 16 << 20;
+  settings.nodes = v.nodes - 1;
+  StringConsole fresh, late1, whole1, whole2;
+  ProblemJudge(settings).Judge(whole, fresh);
+  EXPECT_NE(fresh.text.find(test::Sjis("判定できません")), std::string::npos) << fresh.text;
+  ProblemJudge judge(settings);
+  judge.Judge(late, late1);
+  judge.Judge(whole, whole1);
+  judge.Judge(whole, whole2);
+  EXPECT_NE(late1.text.find(test::Sjis("19手詰")), std::string::npos) << late1.text;
+  EXPECT_EQ(whole1.text, fresh.text);
+  EXPECT_EQ(whole2.text, fresh.text);
+}
+
+}  // namespace
+}  // namespace ranzo
