@@ -156,13 +156,23 @@ int PlainLength(Solver& plain, const Position& pos, int length, std::uint64_t us
   limits.nodes = std::max<std::uint64_t>(kPlainNodes, 2 * used);
   plain.SetLimits(limits);
   plain.StartProblem();
-  const Outcome within = MateWithin(plain, pos, length);
-  if (within == Outcome::kProven) return -1;  // never shorter than with futile drops left out
-  if (within == Outcome::kUnknown) return -2;
-  int found = 0;
-  if (Mated(plain, pos, found) != Outcome::kProven) return -2;
-  const int exact = ExactLength(plain, pos, found);
-  return exact < 0 ? -2 : exact;
+  // Every interposition counted, a mate is never shorter; mostly it is a
+  // drop or two longer: the limit grows by two plies, then doubles.
+  int below = length - 2;  // no mate within it
+  for (int limit = length;;) {
+    int found = 0;
+    const Outcome o = plain.Search(pos, limit, found);
+    if (o == Outcome::kUnknown) return -2;
+    if (o == Outcome::kProven) {
+      if (limit == length) return -1;
+      if (found <= below + 2) return found;
+      const int exact = ExactLength(plain, pos, found);
+      return exact < 0 ? -2 : exact;
+    }
+    if (plain.LastBound() >= kNoBound || limit >= kMaxLength) return -2;  // no mate: beyond the rules' reach
+    below = limit;
+    limit = limit < length + 10 ? limit + 2 : std::min(2 * limit + 1, kMaxLength);
+  }
 }
 
 }  // namespace
