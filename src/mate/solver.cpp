@@ -198,6 +198,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
       out.result = h;
       return false;
     }
+    for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
     for (const Move& m : moves) {
       Position next = pos;
       next.Play(m);
@@ -221,6 +222,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
     out.result = AndProofHand(pos, out.hand, Hand(), f.interposable);
     return false;
   }
+  for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
   for (const Move& m : moves) {
     Child c;
     c.move = m;

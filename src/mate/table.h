@@ -18,8 +18,9 @@ namespace ranzo::mate {
 constexpr std::uint32_t kInfinite = 0x7FFFFFFF;
 constexpr int kNoBound = 0xFFFF;  // a disproof of any length: no mate at all
 
+// An entry without its key: the keys of a cluster share one cache line, so
+// that a probe that finds nothing reads that line alone.
 struct Entry {
-  std::uint64_t key = 0;  // 0: unused
   Hand hand;
   std::uint32_t pn = 1, dn = 1;
   std::uint32_t work = 0;    // nodes searched under it, for replacement
@@ -52,6 +53,9 @@ class Table {
   void StoreDisproven(std::uint64_t key, Hand disproofHand, int bound, std::uint32_t work);
   void StoreOpen(std::uint64_t key, Hand hand, std::uint32_t pn, std::uint32_t dn, std::uint32_t work);
 
+  // Brings the position's cluster towards the cache ahead of a Look.
+  void Prefetch(std::uint64_t key) const { __builtin_prefetch(&ClusterOf(key == 0 ? 1 : key)); }
+
   void Clear();
   // A new problem: entries of the last become the first to be replaced.
   void NextAge() { ++age_; }
@@ -59,17 +63,34 @@ class Table {
 
  private:
   static constexpr std::size_t kWays = 8;
-  Entry* Cluster(std::uint64_t key) { return &entries_[(key & mask_) * kWays]; }
-  const Entry* Cluster(std::uint64_t key) const { return &entries_[(key & mask_) * kWays]; }
+  struct alignas(64) Cluster {
+    std::uint64_t keys[kWays];  // 0: unused
+    Entry entries[kWays];
+  };
+  Cluster& ClusterOf(std::uint64_t key) { return clusters_[key & mask_]; }
+  const Cluster& ClusterOf(std::uint64_t key) const { return clusters_[key & mask_]; }
   enum class Kind { kOpen, kProven, kDisproven };
   Entry& Slot(std::uint64_t key, Hand hand, Kind kind);
+  // Before a store: a region grown full enough drops the entries of earlier
+  // problems, and doubles while it is still crowded, up to the whole table.
+  void Room() {
+    if (used_ > (mask_ + 1) * kWays / 2) Grow();
+  }
+  void Grow();
 
-  // Zeroed memory from calloc: an all-zero entry is an unused one, and the
+  // Zeroed memory: an all-zero cluster is an unused one, and the
   // pages are touched only as entries are written.
-  Entry* entries_ = nullptr;
+  void* memory_ = nullptr;
+  std::size_t mapped_ = 0;
+  Cluster* clusters_ = nullptr;
   std::size_t size_ = 0;
   bool written_ = false;  // Clear has nothing to do until an entry is
+  // The clusters in use are the first mask_ + 1: a small problem works in a
+  // few of them, in the cache, and touches few pages.
   std::uint64_t mask_ = 0;
+  std::size_t capacity_ = 0;  // clusters
+  std::size_t reached_ = 0;   // clusters ever used since the last Clear
+  std::size_t used_ = 0;      // entries with a key among the clusters in use
   std::uint16_t age_ = 0;
 };
 

@@ -84,6 +84,18 @@ Square Position::Attackers(Square s, Side by, Square& second) const {
   return first;
 }
 
+std::uint64_t Position::BoardKeyAfter(Move m) const {
+  const Side us = toMove_;
+  std::uint64_t key = key_;
+  if (m.IsDrop()) {
+    key ^= CellKey(m.to, MakeCell(us, m.piece));
+  } else {
+    key ^= CellKey(m.to, cells_[m.to]) ^ CellKey(m.from, cells_[m.from]) ^
+           CellKey(m.to, MakeCell(us, m.piece + (m.promote ? kPromoted : 0)));
+  }
+  return key ^ (us == kAttacker ? 0 : kSideKey);
+}
+
 void Position::Play(Move m) {
   const Side us = toMove_;
   if (m.IsDrop()) {

@@ -28,6 +28,8 @@ class Position {
   // The board and the side to move, hashed: equal positions hash alike
   // whatever the moves that led to them. The hands are not in it.
   std::uint64_t BoardKey() const { return key_ ^ (toMove_ == kAttacker ? kSideKey : 0); }
+  // BoardKey after m, without playing it.
+  std::uint64_t BoardKeyAfter(Move m) const;
   // A side without a king is never in check.
   bool InCheck(Side s) const { return kings_[s] != kNoSquare && Attacked(kings_[s], Opponent(s)); }
 
