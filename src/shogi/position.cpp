@@ -25,6 +25,21 @@ struct Zobrist {
 };
 constexpr Zobrist kZobrist;
 
+// By the difference of two squares (to - from, offset by kReach): the step
+// of the line from one to the other, or 0. With 16 cells a file and ranks
+// 1 to 9, a difference names the file and rank offsets at once.
+constexpr int kReach = 16 * 8 + 8;
+struct LineSteps {
+  int step[2 * kReach + 1];
+  constexpr LineSteps() : step() {
+    for (int df = -1; df <= 1; ++df)
+      for (int dr = -1; dr <= 1; ++dr)
+        if (df != 0 || dr != 0)
+          for (int k = 1; k <= 8; ++k) step[kReach + k * (16 * df + dr)] = 16 * df + dr;
+  }
+};
+constexpr LineSteps kLineSteps;
+
 constexpr std::uint64_t CellKey(Square s, Cell c) {
   return IsPiece(c) ? kZobrist.key[s][(c & kPieceMask) | (SideOf(c) == kAttacker ? 16 : 0)] : 0;
 }
@@ -37,27 +52,49 @@ Position::Position() : hands_{}, kings_{kNoSquare, kNoSquare}, toMove_(kAttacker
     for (int rank = 1; rank <= 9; ++rank) cells_[MakeSquare(file, rank)] = kEmpty;
 }
 
+int Position::StepBetween(Square from, Square to) { return kLineSteps.step[kReach + to - from]; }
+
 void Position::Put(Square s, Cell c) {
   for (Square& king : kings_)
     if (king == s) king = kNoSquare;
   key_ ^= CellKey(s, cells_[s]) ^ CellKey(s, c);
+  FlipLinePiece(s, cells_[s]);
+  FlipLinePiece(s, c);
   cells_[s] = c;
   if (IsPiece(c) && CodeOf(c) == kKing) kings_[SideOf(c)] = s;
 }
+
+namespace {
+
+// By side and step (offset by 17): the line direction of that step.
+struct Directions {
+  int of[2][35];
+  constexpr Directions() : of() {
+    for (int side = 0; side < 2; ++side)
+      for (int d = 0; d < kLineDirections; ++d) of[side][17 + Delta(static_cast<Side>(side), d)] = d;
+  }
+};
+constexpr Directions kDirections;
+
+int DirectionOf(Side by, int step) { return kDirections.of[by][17 + step]; }
+
+}  // namespace
 
 bool Position::Attacked(Square s, Side by, Square vacated) const {
   for (int d = 0; d < kDirectionCount; ++d) {
     const Cell c = cells_[s - Delta(by, d)];
     if (IsPiece(c) && SideOf(c) == by && Steps(CodeOf(c), d)) return true;
   }
-  for (int d = 0; d < kLineDirections; ++d) {
-    const int delta = Delta(by, d);
-    Square from = s - delta;
-    while (cells_[from] == kEmpty || from == vacated) from -= delta;
-    const Cell c = cells_[from];
-    if (IsPiece(c) && SideOf(c) == by && Slides(CodeOf(c), d)) return true;
-  }
-  return false;
+  bool found = false;
+  ForEachLinePiece(by, [&](Square from) {
+    if (found) return;
+    const int step = StepBetween(from, s);
+    if (step == 0 || !Slides(CodeOf(cells_[from]), DirectionOf(by, step))) return;
+    Square x = from + step;
+    while (x != s && (cells_[x] == kEmpty || x == vacated)) x += step;
+    found = x == s;
+  });
+  return found;
 }
 
 Square Position::Attackers(Square s, Side by, Square& second) const {
@@ -74,13 +111,14 @@ Square Position::Attackers(Square s, Side by, Square& second) const {
     const Cell c = cells_[from];
     if (IsPiece(c) && SideOf(c) == by && Steps(CodeOf(c), d)) found(from);
   }
-  for (int d = 0; d < kLineDirections && second == kNoSquare; ++d) {
-    const int delta = Delta(by, d);
-    Square from = s - delta;
-    while (cells_[from] == kEmpty) from -= delta;
-    const Cell c = cells_[from];
-    if (IsPiece(c) && SideOf(c) == by && Slides(CodeOf(c), d)) found(from);
-  }
+  ForEachLinePiece(by, [&](Square from) {
+    if (second != kNoSquare) return;
+    const int step = StepBetween(from, s);
+    if (step == 0 || !Slides(CodeOf(cells_[from]), DirectionOf(by, step))) return;
+    Square x = from + step;
+    while (x != s && cells_[x] == kEmpty) x += step;
+    if (x == s) found(from);
+  });
   return first;
 }
 
@@ -101,6 +139,7 @@ void Position::Play(Move m) {
   if (m.IsDrop()) {
     cells_[m.to] = MakeCell(us, m.piece);
     key_ ^= CellKey(m.to, cells_[m.to]);
+    FlipLinePiece(m.to, cells_[m.to]);
     --hands_[us][m.piece];
   } else {
     const Cell captured = cells_[m.to];
@@ -113,8 +152,11 @@ void Position::Play(Move m) {
         ++hands_[us][kind];
     }
     const int code = m.piece + (m.promote ? kPromoted : 0);
+    FlipLinePiece(m.to, captured);
+    FlipLinePiece(m.from, cells_[m.from]);
     cells_[m.from] = kEmpty;
     cells_[m.to] = MakeCell(us, code);
+    FlipLinePiece(m.to, cells_[m.to]);
     key_ ^= CellKey(m.to, cells_[m.to]);
     if (code == kKing) kings_[us] = m.to;
   }

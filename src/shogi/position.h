@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "shogi/types.h"
@@ -43,12 +44,34 @@ class Position {
 
   static constexpr std::uint64_t kSideKey = 0x9E3779B97F4A7C15ull;
 
+  // Calls f(square) for every line piece (香 角 飛 馬 龍) of side s.
+  template <typename F>
+  void ForEachLinePiece(Side s, F f) const {
+    for (int word = 0; word < 2; ++word)
+      for (std::uint64_t bits = lines_[s][word]; bits != 0; bits &= bits - 1)
+        f(SquareOfIndex(64 * word + std::countr_zero(bits)));
+  }
+  // The step from one square towards another on a line (file, rank or
+  // diagonal) through both, 0 when they share none.
+  static int StepBetween(Square from, Square to);
+
  private:
+  // The line pieces of each side, a bit a square: 9 * (file - 1) + rank - 1.
+  static constexpr Square SquareOfIndex(int i) { return MakeSquare(i / 9 + 1, i % 9 + 1); }
+  void FlipLinePiece(Square s, Cell c) {
+    const int code = CodeOf(c);
+    if (!IsPiece(c) || !(code == kLance || code == kBishop || code == kRook || code >= kBishop + kPromoted))
+      return;
+    const int i = 9 * (FileOf(s) - 1) + RankOf(s) - 1;
+    lines_[SideOf(c)][i >> 6] ^= std::uint64_t{1} << (i & 63);
+  }
+
   std::array<Cell, kCellCount> cells_;
   std::array<std::array<int, 8>, 2> hands_;  // [side][kind 1..7]; index 0 unused
   Square kings_[2];
   Side toMove_;
   std::uint64_t key_ = 0;  // of the cells
+  std::uint64_t lines_[2][2] = {};
 };
 
 }  // namespace ranzo::shogi
