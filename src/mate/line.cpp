@@ -82,6 +82,14 @@ Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& pre
           child.Play(preferred[ply]);
           if (MateWithin(solver, child, left - 1) == Outcome::kProven) chosen = preferred[ply], found = true;
         }
+        // A check the table knows to mate in time first: the others may ask
+        // for a whole disproof each.
+        for (int i = 0; i < moves.Size() && !found; ++i) {
+          Position child = p;
+          child.Play(moves[i]);
+          int known = 0;
+          if (solver.Known(child, left - 1, known) == Outcome::kProven) chosen = moves[i], found = true;
+        }
         for (int i = 0; i < moves.Size() && !found; ++i) {
           Position child = p;
           child.Play(moves[i]);

@@ -432,11 +432,11 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   }
 }
 
-Outcome Solver::Search(const Position& pos, int limit, int& length) {
-  if (aborted_) return Outcome::kUnknown;
-  Child root;
-  // The attacker's hand tells the defender's only among positions of one
-  // set of pieces: positions of problems with other sets never meet.
+namespace {
+
+// The attacker's hand tells the defender's only among positions of one set
+// of pieces: positions of problems with other sets never meet.
+std::uint64_t SetKey(const Position& pos) {
   std::uint64_t set = 0x84222325CBF29CE4ull;
   int counts[8] = {};
   for (int file = 1; file <= 9; ++file)
@@ -448,7 +448,24 @@ Outcome Solver::Search(const Position& pos, int limit, int& length) {
     counts[k] += pos.HandCount(shogi::kAttacker, k) + pos.HandCount(shogi::kDefender, k);
     set = (set ^ static_cast<std::uint64_t>(counts[k] + 1)) * 0x100000001B3ull;
   }
-  setKey_ = set ^ (set >> 29);
+  return set ^ (set >> 29);
+}
+
+}  // namespace
+
+Outcome Solver::Known(const Position& pos, int limit, int& length) const {
+  const Probe p = table_.Look(pos.BoardKey() ^ SetKey(pos), Hand::Of(pos, shogi::kAttacker), limit);
+  if (p.found && p.pn == 0) {
+    length = p.length;
+    return Outcome::kProven;
+  }
+  return p.found && p.dn == 0 ? Outcome::kDisproven : Outcome::kUnknown;
+}
+
+Outcome Solver::Search(const Position& pos, int limit, int& length) {
+  if (aborted_) return Outcome::kUnknown;
+  Child root;
+  setKey_ = SetKey(pos);
   root.key = pos.BoardKey() ^ setKey_;
   root.hand = Hand::Of(pos, shogi::kAttacker);
   const Probe p = table_.Look(root.key, root.hand, limit);

@@ -43,6 +43,9 @@ class Solver {
   // check) is mated within limit plies; on kProven, length is the proof's,
   // at most limit. kUnknown when the limits are hit first.
   Outcome Search(const shogi::Position& pos, int limit, int& length);
+  // What the table knows of the same question, without a search: kUnknown
+  // when it knows nothing decided.
+  Outcome Known(const shogi::Position& pos, int limit, int& length) const;
 
   // Futile interpositions counted as the rules of length say (true, the
   // default) or every interposition counted. Clears the table.
