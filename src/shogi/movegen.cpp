@@ -123,16 +123,11 @@ void AddBoardMovesTo(const Position& pos, Side us, Square to, bool withKing, Mov
   for (int d = 0; d < kDirectionCount; ++d) {
     const Square from = to - Delta(us, d);
     const Cell c = pos.At(from);
-    if (IsPiece(c) && SideOf(c) == us && Steps(CodeOf(c), d) && (withKing || CodeOf(c) != kKing))
-      AddBoardMove(us, from, to, CodeOf(c), list);
+    if (StepsFrom(us, c, d) && (withKing || CodeOf(c) != kKing)) AddBoardMove(us, from, to, CodeOf(c), list);
   }
-  for (int d = 0; d < kLineDirections; ++d) {
-    const int delta = Delta(us, d);
-    Square from = to - delta;
-    while (pos.At(from) == kEmpty) from -= delta;
-    const Cell c = pos.At(from);
-    if (IsPiece(c) && SideOf(c) == us && Slides(CodeOf(c), d)) AddBoardMove(us, from, to, CodeOf(c), list);
-  }
+  pos.ForEachLinePiece(us, [&](Square from) {
+    if (pos.LineReaches(from, to)) AddBoardMove(us, from, to, CodeOf(pos.At(from)), list);
+  });
 }
 
 int Sign(int x) { return (x > 0) - (x < 0); }

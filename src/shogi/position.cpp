@@ -25,21 +25,6 @@ struct Zobrist {
 };
 constexpr Zobrist kZobrist;
 
-// By the difference of two squares (to - from, offset by kReach): the step
-// of the line from one to the other, or 0. With 16 cells a file and ranks
-// 1 to 9, a difference names the file and rank offsets at once.
-constexpr int kReach = 16 * 8 + 8;
-struct LineSteps {
-  int step[2 * kReach + 1];
-  constexpr LineSteps() : step() {
-    for (int df = -1; df <= 1; ++df)
-      for (int dr = -1; dr <= 1; ++dr)
-        if (df != 0 || dr != 0)
-          for (int k = 1; k <= 8; ++k) step[kReach + k * (16 * df + dr)] = 16 * df + dr;
-  }
-};
-constexpr LineSteps kLineSteps;
-
 constexpr std::uint64_t CellKey(Square s, Cell c) {
   return IsPiece(c) ? kZobrist.key[s][(c & kPieceMask) | (SideOf(c) == kAttacker ? 16 : 0)] : 0;
 }
@@ -52,8 +37,6 @@ Position::Position() : hands_{}, kings_{kNoSquare, kNoSquare}, toMove_(kAttacker
     for (int rank = 1; rank <= 9; ++rank) cells_[MakeSquare(file, rank)] = kEmpty;
 }
 
-int Position::StepBetween(Square from, Square to) { return kLineSteps.step[kReach + to - from]; }
-
 void Position::Put(Square s, Cell c) {
   for (Square& king : kings_)
     if (king == s) king = kNoSquare;
@@ -64,36 +47,13 @@ void Position::Put(Square s, Cell c) {
   if (IsPiece(c) && CodeOf(c) == kKing) kings_[SideOf(c)] = s;
 }
 
-namespace {
-
-// By side and step (offset by 17): the line direction of that step.
-struct Directions {
-  int of[2][35];
-  constexpr Directions() : of() {
-    for (int side = 0; side < 2; ++side)
-      for (int d = 0; d < kLineDirections; ++d) of[side][17 + Delta(static_cast<Side>(side), d)] = d;
-  }
-};
-constexpr Directions kDirections;
-
-int DirectionOf(Side by, int step) { return kDirections.of[by][17 + step]; }
-
-}  // namespace
+namespace {}  // namespace
 
 bool Position::Attacked(Square s, Side by, Square vacated) const {
-  for (int d = 0; d < kDirectionCount; ++d) {
-    const Cell c = cells_[s - Delta(by, d)];
-    if (IsPiece(c) && SideOf(c) == by && Steps(CodeOf(c), d)) return true;
-  }
+  for (int d = 0; d < kDirectionCount; ++d)
+    if (StepsFrom(by, cells_[s - Delta(by, d)], d)) return true;
   bool found = false;
-  ForEachLinePiece(by, [&](Square from) {
-    if (found) return;
-    const int step = StepBetween(from, s);
-    if (step == 0 || !Slides(CodeOf(cells_[from]), DirectionOf(by, step))) return;
-    Square x = from + step;
-    while (x != s && (cells_[x] == kEmpty || x == vacated)) x += step;
-    found = x == s;
-  });
+  ForEachLinePiece(by, [&](Square from) { found = found || LineReaches(from, s, vacated); });
   return found;
 }
 
@@ -108,16 +68,10 @@ Square Position::Attackers(Square s, Side by, Square& second) const {
   };
   for (int d = 0; d < kDirectionCount && second == kNoSquare; ++d) {
     const Square from = s - Delta(by, d);
-    const Cell c = cells_[from];
-    if (IsPiece(c) && SideOf(c) == by && Steps(CodeOf(c), d)) found(from);
+    if (StepsFrom(by, cells_[from], d)) found(from);
   }
   ForEachLinePiece(by, [&](Square from) {
-    if (second != kNoSquare) return;
-    const int step = StepBetween(from, s);
-    if (step == 0 || !Slides(CodeOf(cells_[from]), DirectionOf(by, step))) return;
-    Square x = from + step;
-    while (x != s && cells_[x] == kEmpty) x += step;
-    if (x == s) found(from);
+    if (second == kNoSquare && LineReaches(from, s)) found(from);
   });
   return first;
 }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "shogi/pieces.h"
 #include "shogi/types.h"
 
 namespace ranzo::shogi {
@@ -51,9 +52,16 @@ class Position {
       for (std::uint64_t bits = lines_[s][word]; bits != 0; bits &= bits - 1)
         f(SquareOfIndex(64 * word + std::countr_zero(bits)));
   }
-  // The step from one square towards another on a line (file, rank or
-  // diagonal) through both, 0 when they share none.
-  static int StepBetween(Square from, Square to);
+  // Whether the line piece on from reaches to along one of its lines, the
+  // square vacated counted as empty.
+  bool LineReaches(Square from, Square to, Square vacated = kNoSquare) const {
+    const int step = StepBetween(from, to);
+    const Cell c = cells_[from];
+    if (step == 0 || !Slides(CodeOf(c), DirectionOf(SideOf(c), step))) return false;
+    Square x = from + step;
+    while (x != to && (cells_[x] == kEmpty || x == vacated)) x += step;
+    return x == to;
+  }
 
  private:
   // The line pieces of each side, a bit a square: 9 * (file - 1) + rank - 1.
