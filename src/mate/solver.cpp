@@ -428,7 +428,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     if (out.loop >= ply) out.loop = kNoLoop;  // a loop back to this node: no help to the attacker from here
     if (out.loop == kNoLoop) table_.StoreDisproven(out.key, out.result, out.length, out.work);
   } else {
-    table_.StoreOpen(out.key, out.hand, pn, dn, out.work);
+    table_.StoreOpen(out.key, out.hand, pn, dn, limit, out.work);
   }
 }
 

@@ -110,7 +110,7 @@ Probe Table::Look(std::uint64_t key, Hand hand, int limit) const {
     } else if (e.Disproven()) {
       if (e.hand.Covers(hand) && e.length >= limit && best.pn != 0)
         best = {kInfinite, 0, e.length, e.hand, true};
-    } else if (e.hand == hand && best.pn != 0 && best.dn != 0) {
+    } else if (e.hand == hand && e.length >= limit && best.pn != 0 && best.dn != 0) {
       best = {e.pn, e.dn, 0, e.hand, true};
     }
   }
@@ -165,11 +165,12 @@ void Table::StoreDisproven(std::uint64_t key, Hand disproofHand, int bound, std:
   e = {disproofHand, kInfinite, 0, work, static_cast<std::uint16_t>(std::min(bound, kNoBound)), age_};
 }
 
-void Table::StoreOpen(std::uint64_t key, Hand hand, std::uint32_t pn, std::uint32_t dn, std::uint32_t work) {
+void Table::StoreOpen(std::uint64_t key, Hand hand, std::uint32_t pn, std::uint32_t dn, int limit,
+                      std::uint32_t work) {
   if (key == 0) key = 1;
   Room();
   Entry& e = Slot(key, hand, Kind::kOpen);
-  e = {hand, pn, dn, work, 0, age_};
+  e = {hand, pn, dn, work, static_cast<std::uint16_t>(std::clamp(limit, 0, kNoBound)), age_};
 }
 
 }  // namespace ranzo::mate

@@ -5,7 +5,9 @@
 // hand covering it mates as well, within the same length) and the length of
 // the proof found; a disproven entry its disproof hand (any hand it covers
 // fails as well) and the length within which no mate exists; an open entry
-// the exact hand and its proof and disproof numbers.
+// the exact hand, its proof and disproof numbers and the plies that were
+// left: they guide only a search with no more plies left (one with more
+// has a deeper tree, whose numbers those would understate).
 #pragma once
 
 #include <cstddef>
@@ -24,7 +26,7 @@ struct Entry {
   Hand hand;
   std::uint32_t pn = 1, dn = 1;
   std::uint32_t work = 0;    // nodes searched under it, for replacement
-  std::uint16_t length = 0;  // proven: the proof's; disproven: no mate within it
+  std::uint16_t length = 0;  // proven: the proof's; disproven: no mate within it; open: the limit
   std::uint16_t age = 0;
 
   bool Proven() const { return pn == 0; }
@@ -51,7 +53,8 @@ class Table {
 
   void StoreProven(std::uint64_t key, Hand proofHand, int length, std::uint32_t work);
   void StoreDisproven(std::uint64_t key, Hand disproofHand, int bound, std::uint32_t work);
-  void StoreOpen(std::uint64_t key, Hand hand, std::uint32_t pn, std::uint32_t dn, std::uint32_t work);
+  void StoreOpen(std::uint64_t key, Hand hand, std::uint32_t pn, std::uint32_t dn, int limit,
+                 std::uint32_t work);
 
   // Brings the position's cluster towards the cache ahead of a Look.
   void Prefetch(std::uint64_t key) const { __builtin_prefetch(&ClusterOf(key == 0 ? 1 : key)); }
