@@ -230,13 +230,11 @@ namespace {
 // Whether a piece of side us coded code standing on to attacks target, the
 // square vacated counted as empty.
 bool AttacksFrom(const Position& pos, Side us, int code, Square to, Square target, Square vacated) {
-  for (int d = 0; d < kDirectionCount; ++d)
-    if (Steps(code, d) && to + Delta(us, d) == target) return true;
-  const int step = LineStep(to, target);
-  if (step == 0) return false;
-  int d = 0;
-  while (d < kLineDirections && Delta(us, d) != step) ++d;
-  if (d == kLineDirections || !Slides(code, d)) return false;
+  const int single = SingleStepOf(us, to, target);
+  if (single >= 0 && Steps(code, single)) return true;
+  if (kLines[code] == 0) return false;
+  const int step = StepBetween(to, target);
+  if (step == 0 || !Slides(code, DirectionOf(us, step))) return false;
   for (Square s = to + step; s != target; s += step)
     if (pos.At(s) != kEmpty && s != vacated) return false;
   return true;

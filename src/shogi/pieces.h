@@ -78,7 +78,14 @@ struct LineSteps {
   int step[2 * kReach + 1];
   // By side and step (offset by 17): the side's direction of that step.
   int direction[2][35];
-  constexpr LineSteps() : step(), direction() {
+  // By side and difference (offset by 18): the direction, lines' or
+  // knight's, whose one step it is, else -1.
+  int single[2][37];
+  constexpr LineSteps() : step(), direction(), single() {
+    for (int side = 0; side < 2; ++side) {
+      for (int& d : single[side]) d = -1;
+      for (int d = 0; d < kDirectionCount; ++d) single[side][18 + Delta(static_cast<Side>(side), d)] = d;
+    }
     for (int df = -1; df <= 1; ++df)
       for (int dr = -1; dr <= 1; ++dr)
         if (df != 0 || dr != 0)
@@ -94,5 +101,11 @@ inline constexpr LineSteps kLineSteps;
 constexpr int StepBetween(Square from, Square to) { return kLineSteps.step[kReach + to - from]; }
 // The direction of side by whose step is step, a line step.
 constexpr int DirectionOf(Side by, int step) { return kLineSteps.direction[by][17 + step]; }
+// The direction of side by of one step (or knight's jump) from one square
+// to another, or -1.
+constexpr int SingleStepOf(Side by, Square from, Square to) {
+  const int diff = to - from;
+  return diff < -18 || diff > 18 ? -1 : kLineSteps.single[by][18 + diff];
+}
 
 }  // namespace ranzo::shogi
