@@ -129,9 +129,10 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
     return;
   }
   if (child.ToMove() == shogi::kDefender) {
-    MoveList evasions;
-    shogi::GenerateEvasions(child, evasions);
-    if (evasions.Size() == 0) {  // mate
+    // Beyond a few answers the count guides the search no better.
+    bool kingMoves = false;
+    const int evasions = shogi::CountEvasions(child, 4, kingMoves);
+    if (evasions == 0) {  // mate
       c.pn = 0;
       c.dn = kInfinite;
       c.length = 0;
@@ -143,8 +144,12 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
     // refutes it whatever the hands.
     if (childLimit <= 1) {
       const bool futileMayHelp = futile_ && DistantChecker(child) != shogi::kNoSquare;
-      bool boardMove = false;
-      for (const Move& m : evasions) boardMove |= !m.IsDrop();
+      bool boardMove = kingMoves;
+      if (!boardMove) {
+        MoveList answers;
+        shogi::GenerateEvasions(child, answers);
+        for (const Move& m : answers) boardMove |= !m.IsDrop();
+      }
       if (boardMove || !futileMayHelp) {
         c.pn = kInfinite;
         c.dn = 0;
@@ -155,7 +160,7 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
         return;
       }
     }
-    c.pn = static_cast<std::uint32_t>(std::min(evasions.Size(), 8));
+    c.pn = static_cast<std::uint32_t>(std::min(evasions, 4));
     c.dn = 1;
   } else {
     c.pn = 1;

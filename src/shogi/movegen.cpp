@@ -219,6 +219,21 @@ void GenerateEvasions(const Position& pos, MoveList& list) {
   list.Resize(n);
 }
 
+int CountEvasions(const Position& pos, int cap, bool& kingMoves) {
+  const Side us = pos.ToMove(), them = Opponent(us);
+  const Square king = pos.King(us);
+  int count = 0;
+  for (int d = 0; d < kLineDirections && count < cap; ++d) {
+    const Square to = king + Delta(us, d);
+    if (IsTarget(us, pos.At(to)) && !pos.Attacked(to, them, king)) ++count;
+  }
+  kingMoves = count > 0;
+  if (count >= cap) return count;
+  MoveList list;
+  GenerateEvasions(pos, list);
+  return list.Size();
+}
+
 bool HasEvasion(const Position& pos) {
   MoveList list;
   GenerateEvasions(pos, list);
