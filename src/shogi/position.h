@@ -48,9 +48,9 @@ class Position {
   // Calls f(square) for every line piece (香 角 飛 馬 龍) of side s.
   template <typename F>
   void ForEachLinePiece(Side s, F f) const {
-    for (int word = 0; word < 2; ++word)
+    for (int word = 0; word < 3; ++word)
       for (std::uint64_t bits = lines_[s][word]; bits != 0; bits &= bits - 1)
-        f(SquareOfIndex(64 * word + std::countr_zero(bits)));
+        f(static_cast<Square>(kFirstCell + 64 * word + std::countr_zero(bits)));
   }
   // Whether the line piece on from reaches to along one of its lines, the
   // square vacated counted as empty.
@@ -64,13 +64,13 @@ class Position {
   }
 
  private:
-  // The line pieces of each side, a bit a square: 9 * (file - 1) + rank - 1.
-  static constexpr Square SquareOfIndex(int i) { return MakeSquare(i / 9 + 1, i % 9 + 1); }
+  // The line pieces of each side, a bit a cell from the first square's.
+  static constexpr Square kFirstCell = MakeSquare(1, 1);
   void FlipLinePiece(Square s, Cell c) {
     const int code = CodeOf(c);
     if (!IsPiece(c) || !(code == kLance || code == kBishop || code == kRook || code >= kBishop + kPromoted))
       return;
-    const int i = 9 * (FileOf(s) - 1) + RankOf(s) - 1;
+    const int i = s - kFirstCell;
     lines_[SideOf(c)][i >> 6] ^= std::uint64_t{1} << (i & 63);
   }
 
@@ -79,7 +79,7 @@ class Position {
   Square kings_[2];
   Side toMove_;
   std::uint64_t key_ = 0;  // of the cells
-  std::uint64_t lines_[2][2] = {};
+  std::uint64_t lines_[2][3] = {};
 };
 
 }  // namespace ranzo::shogi
