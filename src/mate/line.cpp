@@ -52,10 +52,10 @@ Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& pre
   const std::uint64_t start = solver.Nodes();
   int length = 0;
   // Widening limits: a disproof within a limit that is no disproof of any
-  // length asks for the next. A short first limit finds short mates near
-  // their length, so that few shortening searches follow; the disproofs
-  // within 15 or more cost more than they save on longer problems.
-  for (int limit = 7;; limit = std::min(std::max(2 * limit + 1, 31), kMaxLength)) {
+  // length asks for the next: 1, 3, … 9, then 31, 63, …. Short limits find
+  // short mates at their length, so that no shortening search follows; the
+  // disproofs within 15 or more cost more than they save on longer problems.
+  for (int limit = 1;; limit = std::min(limit < 9 ? limit + 2 : std::max(2 * limit + 1, 31), kMaxLength)) {
     s.outcome = solver.Search(pos, limit, length);
     if (s.outcome != Outcome::kDisproven || limit == kMaxLength) break;
     if (solver.LastBound() >= kNoBound) break;
