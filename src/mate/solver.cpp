@@ -102,9 +102,12 @@ int Solver::OnPath(std::uint64_t key, Hand hand) const {
   return -1;
 }
 
-// A child's first numbers: the table's, a repetition's, or a guess.
-void Solver::Settle(Child& c, int childLimit, const Position& child) {
-  if (child.ToMove() == shogi::kAttacker && childLimit < 1) {  // no plies left to mate in
+// A child's first numbers: the table's, a repetition's, or a guess. The
+// child is parent after mover's c.move, played only when the table does not
+// know it.
+void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Side mover) {
+  const shogi::Side toMove = shogi::Opponent(mover);
+  if (toMove == shogi::kAttacker && childLimit < 1) {  // no plies left to mate in
     c.pn = kInfinite;
     c.dn = 0;
     c.length = 0;
@@ -128,7 +131,10 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
     c.result = p.hand;
     return;
   }
-  if (child.ToMove() == shogi::kDefender) {
+  if (toMove == shogi::kDefender) {
+    Position child = parent;
+    child.SetToMove(mover);
+    child.Play(c.move);
     // Beyond a few answers the count guides the search no better.
     bool kingMoves = false;
     const int evasions = shogi::CountEvasions(child, 4, kingMoves);
@@ -205,13 +211,11 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
     }
     for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
     for (const Move& m : moves) {
-      Position next = pos;
-      next.Play(m);
       Child c;
       c.move = m;
-      c.key = next.BoardKey() ^ setKey_;
+      c.key = pos.BoardKeyAfter(m) ^ setKey_;
       c.hand = HandAfter(pos, out.hand, m);
-      Settle(c, limit - 1, next);
+      Settle(c, limit - 1, pos, shogi::kAttacker);
       f.children.push_back(c);
       if (c.pn == 0) break;  // mates: the rest can wait
     }
@@ -239,22 +243,19 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
         futile.move = CheckerTo(pos, checker, m.to);
         futile.futile = true;
         futile.group = g;
-        Position instead = pos;
-        instead.SetToMove(shogi::kAttacker);
-        instead.Play(futile.move);
-        futile.key = instead.BoardKey() ^ setKey_;
+        Position before = pos;
+        before.SetToMove(shogi::kAttacker);
+        futile.key = before.BoardKeyAfter(futile.move) ^ setKey_;
         futile.hand = out.hand;  // the checking piece lands on an empty square
-        Settle(futile, limit, instead);
+        Settle(futile, limit, before, shogi::kAttacker);
         f.futileOf.push_back(static_cast<int>(f.children.size()));
         f.children.push_back(futile);
       }
       c.group = g;
     }
-    Position next = pos;
-    next.Play(m);
-    c.key = next.BoardKey() ^ setKey_;
+    c.key = pos.BoardKeyAfter(m) ^ setKey_;
     c.hand = out.hand;
-    Settle(c, limit - 1, next);
+    Settle(c, limit - 1, pos, shogi::kDefender);
     f.children.push_back(c);
   }
   return true;

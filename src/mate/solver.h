@@ -71,7 +71,7 @@ class Solver {
   void Mid(const shogi::Position& pos, int ply, int limit, std::uint32_t thpn, std::uint32_t thdn,
            Child& out);
   bool Expand(const shogi::Position& pos, int limit, Child& out, Frame& f);
-  void Settle(Child& c, int childLimit, const shogi::Position& child);
+  void Settle(Child& c, int childLimit, const shogi::Position& parent, shogi::Side mover);
   static Hand AndProofHand(const shogi::Position& pos, Hand hand, Hand needed, bool interposable);
   int OnPath(std::uint64_t key, Hand hand) const;
   bool Abort();
