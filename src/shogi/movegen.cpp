@@ -1,5 +1,7 @@
 #include "shogi/movegen.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "shogi/pieces.h"
@@ -179,17 +181,68 @@ bool HasLegalMove(const Position& pos) {
   return list.Size() > 0;
 }
 
-void GenerateEvasions(const Position& pos, MoveList& list) {
+namespace {
+
+// By side, piece code and the piece's square less the king's (offset by
+// kNear): the king's directions (its side's) to the squares the piece
+// attacks with a step.
+constexpr int kNear = 16 * 2 + 3;
+struct NearSteps {
+  std::uint8_t mask[2][16][2 * kNear + 1];
+  constexpr NearSteps() : mask() {
+    for (int by = 0; by < 2; ++by)
+      for (int code = 0; code < 16; ++code)
+        for (int df = -2; df <= 2; ++df)
+          for (int dr = -3; dr <= 3; ++dr) {
+            const int offset = 16 * df + dr;
+            int m = 0;
+            for (int d = 0; d < kLineDirections; ++d)
+              for (int e = 0; e < kDirectionCount; ++e)
+                if (Steps(code, e) &&
+                    Delta(Opponent(static_cast<Side>(by)), d) - offset == Delta(static_cast<Side>(by), e))
+                  m |= 1 << d;
+            mask[by][code][kNear + offset] = static_cast<std::uint8_t>(m);
+          }
+  }
+};
+constexpr NearSteps kNearSteps;
+
+// The directions the king of the side to move can step to: a square empty
+// or the opponent's, attacked by none of the opponent's pieces once the
+// king has left its own.
+unsigned KingEscapes(const Position& pos) {
+  const Side us = pos.ToMove(), them = Opponent(us);
+  const Square king = pos.King(us);
+  unsigned open = 0;
+  for (int d = 0; d < kLineDirections; ++d)
+    if (IsTarget(us, pos.At(king + Delta(us, d)))) open |= 1u << d;
+  if (open == 0) return 0;
+  unsigned attacked = 0;
+  const int file = FileOf(king);
+  for (int f = std::max(1, file - 2); f <= std::min(9, file + 2); ++f)
+    for (int dr = -3; dr <= 3; ++dr) {
+      const Square s = king + 16 * (f - file) + dr;
+      const Cell c = pos.At(s);
+      if (IsPiece(c) && SideOf(c) == them) attacked |= kNearSteps.mask[them][CodeOf(c)][kNear + s - king];
+    }
+  open &= ~attacked;
+  pos.ForEachLinePiece(them, [&](Square from) {
+    for (unsigned left = open; left != 0; left &= left - 1) {
+      const int d = std::countr_zero(left);
+      if (pos.LineReaches(from, king + Delta(us, d), king)) open &= ~(1u << d);
+    }
+  });
+  return open;
+}
+
+void Evasions(const Position& pos, unsigned escapes, MoveList& list) {
   list.Clear();
   const Side us = pos.ToMove(), them = Opponent(us);
   const Square king = pos.King(us);
   Square second = kNoSquare;
   const Square checker = pos.Attackers(king, them, second);
-  for (int d = 0; d < kLineDirections; ++d) {
-    const Square to = king + Delta(us, d);
-    if (IsTarget(us, pos.At(to)) && !pos.Attacked(to, them, king))
-      list.Add(MakeBoardMove(king, to, kKing, false));
-  }
+  for (; escapes != 0; escapes &= escapes - 1)
+    list.Add(MakeBoardMove(king, king + Delta(us, std::countr_zero(escapes)), kKing, false));
   if (second != kNoSquare || checker == kNoSquare) return;
   const int kingMoves = list.Size();
   AddBoardMovesTo(pos, us, checker, false, list);
@@ -219,25 +272,24 @@ void GenerateEvasions(const Position& pos, MoveList& list) {
   list.Resize(n);
 }
 
-int CountEvasions(const Position& pos, int cap, bool& kingMoves) {
-  const Side us = pos.ToMove(), them = Opponent(us);
-  const Square king = pos.King(us);
-  int count = 0;
-  for (int d = 0; d < kLineDirections && count < cap; ++d) {
-    const Square to = king + Delta(us, d);
-    if (IsTarget(us, pos.At(to)) && !pos.Attacked(to, them, king)) ++count;
-  }
-  kingMoves = count > 0;
-  if (count >= cap) return count;
-  MoveList list;
-  GenerateEvasions(pos, list);
-  return list.Size();
-}
+}  // namespace
+
+void GenerateEvasions(const Position& pos, MoveList& list) { Evasions(pos, KingEscapes(pos), list); }
 
 bool HasEvasion(const Position& pos) {
   MoveList list;
   GenerateEvasions(pos, list);
   return list.Size() > 0;
+}
+
+int CountEvasions(const Position& pos, int cap, bool& kingMoves) {
+  const unsigned escapes = KingEscapes(pos);
+  const int count = std::popcount(escapes);
+  kingMoves = count > 0;
+  if (count >= cap) return count;
+  MoveList list;
+  Evasions(pos, escapes, list);
+  return list.Size();
 }
 
 namespace {
