@@ -402,19 +402,15 @@ void GenerateChecks(const Position& pos, MoveList& list) {
   const Square king = pos.King(Opponent(us));
   if (king == kNoSquare) return;
   const Discoverers discoverers = FindDiscoverers(pos, us, king);
-  for (int file = 1; file <= 9; ++file) {
-    for (int rank = 1; rank <= 9; ++rank) {
-      const Square from = MakeSquare(file, rank);
-      const Cell c = pos.At(from);
-      if (!IsPiece(c) || SideOf(c) != us) continue;
-      // A piece of steps, promoted or not, moves one square (a knight two
-      // ranks) and attacks as far: beyond that from the king it can only
-      // uncover a check.
-      const bool near = std::abs(file - FileOf(king)) <= 2 && std::abs(RankOf(from) - RankOf(king)) <= 4;
-      if (near || kLines[CodeOf(c)] != 0 || discoverers.StepOf(from) != 0)
-        AddCheckingBoardMoves(pos, from, king, discoverers, list);
-    }
-  }
+  pos.ForEachPiece(us, [&](Square from) {
+    // A piece of steps, promoted or not, moves one square (a knight two
+    // ranks) and attacks as far: beyond that from the king it can only
+    // uncover a check.
+    const bool near =
+        std::abs(FileOf(from) - FileOf(king)) <= 2 && std::abs(RankOf(from) - RankOf(king)) <= 4;
+    if (near || kLines[CodeOf(pos.At(from))] != 0 || discoverers.StepOf(from) != 0)
+      AddCheckingBoardMoves(pos, from, king, discoverers, list);
+  });
   AddCheckingDrops(pos, king, list);
   if (pos.King(us) != kNoSquare) KeepLegal(pos, list);
 }

@@ -41,8 +41,8 @@ void Position::Put(Square s, Cell c) {
   for (Square& king : kings_)
     if (king == s) king = kNoSquare;
   key_ ^= CellKey(s, cells_[s]) ^ CellKey(s, c);
-  FlipLinePiece(s, cells_[s]);
-  FlipLinePiece(s, c);
+  FlipPiece(s, cells_[s]);
+  FlipPiece(s, c);
   cells_[s] = c;
   if (IsPiece(c) && CodeOf(c) == kKing) kings_[SideOf(c)] = s;
 }
@@ -93,7 +93,7 @@ void Position::Play(Move m) {
   if (m.IsDrop()) {
     cells_[m.to] = MakeCell(us, m.piece);
     key_ ^= CellKey(m.to, cells_[m.to]);
-    FlipLinePiece(m.to, cells_[m.to]);
+    FlipPiece(m.to, cells_[m.to]);
     --hands_[us][m.piece];
   } else {
     const Cell captured = cells_[m.to];
@@ -106,11 +106,11 @@ void Position::Play(Move m) {
         ++hands_[us][kind];
     }
     const int code = m.piece + (m.promote ? kPromoted : 0);
-    FlipLinePiece(m.to, captured);
-    FlipLinePiece(m.from, cells_[m.from]);
+    FlipPiece(m.to, captured);
+    FlipPiece(m.from, cells_[m.from]);
     cells_[m.from] = kEmpty;
     cells_[m.to] = MakeCell(us, code);
-    FlipLinePiece(m.to, cells_[m.to]);
+    FlipPiece(m.to, cells_[m.to]);
     key_ ^= CellKey(m.to, cells_[m.to]);
     if (code == kKing) kings_[us] = m.to;
   }

@@ -45,12 +45,16 @@ class Position {
 
   static constexpr std::uint64_t kSideKey = 0x9E3779B97F4A7C15ull;
 
-  // Calls f(square) for every line piece (香 角 飛 馬 龍) of side s.
+  // Calls f(square) for every line piece (香 角 飛 馬 龍) of side s, file by
+  // file from file 1, each from rank 1.
   template <typename F>
   void ForEachLinePiece(Side s, F f) const {
-    for (int word = 0; word < 3; ++word)
-      for (std::uint64_t bits = lines_[s][word]; bits != 0; bits &= bits - 1)
-        f(static_cast<Square>(kFirstCell + 64 * word + std::countr_zero(bits)));
+    ForEachBit(lines_[s], f);
+  }
+  // The same for every piece of side s.
+  template <typename F>
+  void ForEachPiece(Side s, F f) const {
+    ForEachBit(pieces_[s], f);
   }
   // Whether the line piece on from reaches to along one of its lines, the
   // square vacated counted as empty.
@@ -64,14 +68,24 @@ class Position {
   }
 
  private:
-  // The line pieces of each side, a bit a cell from the first square's.
+  // The pieces and the line pieces of each side, a bit a cell from the
+  // first square's.
   static constexpr Square kFirstCell = MakeSquare(1, 1);
-  void FlipLinePiece(Square s, Cell c) {
-    const int code = CodeOf(c);
-    if (!IsPiece(c) || !(code == kLance || code == kBishop || code == kRook || code >= kBishop + kPromoted))
-      return;
+  template <typename F>
+  static void ForEachBit(const std::uint64_t (&words)[3], F f) {
+    for (int word = 0; word < 3; ++word)
+      for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1)
+        f(static_cast<Square>(kFirstCell + 64 * word + std::countr_zero(bits)));
+  }
+  // A piece put on s or taken off it.
+  void FlipPiece(Square s, Cell c) {
+    if (!IsPiece(c)) return;
     const int i = s - kFirstCell;
-    lines_[SideOf(c)][i >> 6] ^= std::uint64_t{1} << (i & 63);
+    const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+    pieces_[SideOf(c)][i >> 6] ^= bit;
+    const int code = CodeOf(c);
+    if (code == kLance || code == kBishop || code == kRook || code >= kBishop + kPromoted)
+      lines_[SideOf(c)][i >> 6] ^= bit;
   }
 
   std::array<Cell, kCellCount> cells_;
@@ -80,6 +94,7 @@ class Position {
   Side toMove_;
   std::uint64_t key_ = 0;  // of the cells
   std::uint64_t lines_[2][3] = {};
+  std::uint64_t pieces_[2][3] = {};
 };
 
 }  // namespace ranzo::shogi
