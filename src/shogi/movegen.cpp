@@ -218,13 +218,10 @@ unsigned KingEscapes(const Position& pos) {
     if (IsTarget(us, pos.At(king + Delta(us, d)))) open |= 1u << d;
   if (open == 0) return 0;
   unsigned attacked = 0;
-  const int file = FileOf(king);
-  for (int f = std::max(1, file - 2); f <= std::min(9, file + 2); ++f)
-    for (int dr = -3; dr <= 3; ++dr) {
-      const Square s = king + 16 * (f - file) + dr;
-      const Cell c = pos.At(s);
-      if (IsPiece(c) && SideOf(c) == them) attacked |= kNearSteps.mask[them][CodeOf(c)][kNear + s - king];
-    }
+  pos.ForEachPiece(them, [&](Square s) {
+    if (std::abs(FileOf(s) - FileOf(king)) <= 2 && std::abs(RankOf(s) - RankOf(king)) <= 3)
+      attacked |= kNearSteps.mask[them][CodeOf(pos.At(s))][kNear + s - king];
+  });
   open &= ~attacked;
   pos.ForEachLinePiece(them, [&](Square from) {
     for (unsigned left = open; left != 0; left &= left - 1) {
