@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kNoLoop = INT_MAX;
 
+// The path's boards counted by the top bits of their keys: few enough
+// counts to stay in the first-level cache, probed for every child.
+constexpr int kPathShift = 52;
+constexpr std::size_t kPathBuckets = std::size_t{1} << (64 - kPathShift);
+
 std::uint32_t Sum(std::uint32_t a, std::uint32_t b) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, kInfinite));
 }
@@ -71,7 +76,8 @@ struct Solver::Frame {
   bool interposable = false;  // a check from afar, answered by drops
 };
 
-Solver::Solver(std::size_t tableBytes) : table_(tableBytes), pathBoards_(1 << 16), frames_(kMaxLength + 8) {
+Solver::Solver(std::size_t tableBytes)
+    : table_(tableBytes), pathBoards_(kPathBuckets), frames_(kMaxLength + 8) {
   path_.reserve(kMaxLength + 8);
 }
 
@@ -96,7 +102,7 @@ bool Solver::Abort() {
 }
 
 int Solver::OnPath(std::uint64_t key, Hand hand) const {
-  if (pathBoards_[key & 0xFFFF] == 0) return -1;
+  if (pathBoards_[key >> kPathShift] == 0) return -1;
   for (int i = static_cast<int>(path_.size()) - 1; i >= 0; --i)
     if (path_[i].key == key && path_[i].hand.Covers(hand)) return i;
   return -1;
@@ -280,7 +286,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   const std::uint64_t start = nodes_++;
   out.loop = kNoLoop;
   path_.push_back({out.key, out.hand});
-  ++pathBoards_[out.key & 0xFFFF];
+  ++pathBoards_[out.key >> kPathShift];
 
   const auto roleOf = [&](const Child& c) {
     if (c.futile) return c.pn == 0 || c.dn == 0 ? Role::kDone : Role::kItem;
@@ -344,7 +350,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     Mid(next, ply + 1, c.futile ? limit : limit - 1, childPn, childDn, c);
   }
 
-  --pathBoards_[out.key & 0xFFFF];
+  --pathBoards_[out.key >> kPathShift];
   path_.pop_back();
   out.work = static_cast<std::uint32_t>(std::min<std::uint64_t>(nodes_ - start, 0xFFFFFFFF));
   if (!expanded) {
