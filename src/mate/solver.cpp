@@ -72,8 +72,9 @@ struct Solver::Child {
 
 struct Solver::Frame {
   std::vector<Child> children;
-  std::vector<int> futileOf;  // by group: the futile child
-  bool interposable = false;  // a check from afar, answered by drops
+  std::vector<int> futileOf;   // by group: the futile child
+  std::vector<int> firstOpen;  // by group: the first of its drops not proven
+  bool interposable = false;   // a check from afar, answered by drops
 };
 
 Solver::Solver(std::size_t tableBytes)
@@ -288,16 +289,29 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   path_.push_back({out.key, out.hand});
   ++pathBoards_[out.key >> kPathShift];
 
+  // The drops on one square count one at a time, each once those before
+  // it are proven: proving one mostly proves the next, and all of them at
+  // once would let the defender's choice of piece swell the numbers.
+  const auto delayDrops = [&] {
+    f.firstOpen.assign(f.futileOf.size(), INT_MAX);
+    for (int i = static_cast<int>(f.children.size()) - 1; i >= 0; --i) {
+      const Child& c = f.children[i];
+      if (!c.futile && c.group >= 0 && c.pn != 0) f.firstOpen[c.group] = i;
+    }
+  };
   const auto roleOf = [&](const Child& c) {
     if (c.futile) return c.pn == 0 || c.dn == 0 ? Role::kDone : Role::kItem;
     if (c.group < 0) return Role::kItem;
     const Child& futile = f.children[f.futileOf[c.group]];
-    return futile.pn == 0 ? Role::kDone : futile.dn == 0 ? Role::kItem : Role::kCovered;
+    if (futile.pn == 0) return Role::kDone;
+    if (futile.dn != 0) return Role::kCovered;
+    return &c - f.children.data() > f.firstOpen[c.group] ? Role::kCovered : Role::kItem;
   };
 
   const bool expanded = Expand(pos, limit, out, f);
   std::uint32_t pn = out.pn, dn = out.dn;
   while (expanded) {
+    delayDrops();
     // The node's numbers, and its most promising child.
     // Weak proof numbers: the hardest child plus one for each other open
     // one, not the sum, which counts a subtree shared by several children
@@ -350,6 +364,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     Mid(next, ply + 1, c.futile ? limit : limit - 1, childPn, childDn, c);
   }
 
+  if (expanded) delayDrops();
   --pathBoards_[out.key >> kPathShift];
   path_.pop_back();
   out.work = static_cast<std::uint32_t>(std::min<std::uint64_t>(nodes_ - start, 0xFFFFFFFF));
