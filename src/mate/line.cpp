@@ -53,6 +53,29 @@ bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first,
     if (firstIn()) order.push_back(*first);
     for (const Move& m : moves)
       if (!(first && m == *first)) order.push_back(m);
+    if (!all) {
+      // The given move where it mates; else a check the table knows to mate
+      // in time: the others may ask for a whole disproof each.
+      if (firstIn()) {
+        Position child = pos;
+        child.Play(*first);
+        const Outcome o = MateWithin(solver, child, left - 1);
+        if (o == Outcome::kProven) {
+          out.push_back({*first, left - 1});
+          return true;
+        }
+        if (o == Outcome::kUnknown) decided = false;
+      }
+      for (const Move& m : order) {
+        Position child = pos;
+        child.Play(m);
+        int known = 0;
+        if (solver.Known(child, left - 1, known) == Outcome::kProven) {
+          out.push_back({m, left - 1});
+          return decided;
+        }
+      }
+    }
     for (const Move& m : order) {
       Position child = pos;
       child.Play(m);
@@ -167,10 +190,11 @@ class LineSearch {
         if (budget_ < 0) return false;
       }
       if (pass == 0) {
-        const Move tried = moves[0].move;
+        const LineMove tried = moves[0];
         if (!LineMoves(solver_, pos, remaining, first, true, moves)) undecided_ = true;
-        // The first is listed first again.
-        if (moves.empty() || !(moves[0].move == tried)) moves.insert(moves.begin(), LineMove{tried, 0});
+        // The one tried first is not tried again.
+        std::erase_if(moves, [&](const LineMove& m) { return m.move == tried.move; });
+        moves.insert(moves.begin(), tried);
       }
     }
     unclean_.insert(key);
@@ -194,8 +218,10 @@ Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& pre
   const std::uint64_t start = solver.Nodes();
   int length = 0;
   // Widening limits: a disproof within a limit that is no disproof of any
-  // length asks for the next.
-  for (int limit = 31;; limit = std::min(2 * limit + 1, kMaxLength)) {
+  // length asks for the next: 1, 3, … 9, then 31, 63, …. Short limits find
+  // short mates at their length, so that no shortening search follows; the
+  // disproofs within 15 or more cost more than they save on longer problems.
+  for (int limit = 1;; limit = std::min(limit < 9 ? limit + 2 : std::max(2 * limit + 1, 31), kMaxLength)) {
     s.outcome = solver.Search(pos, limit, length);
     if (s.outcome != Outcome::kDisproven || limit == kMaxLength) break;
     if (solver.LastBound() >= kNoBound) break;

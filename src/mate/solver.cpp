@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kNoLoop = INT_MAX;
 
+// The path's boards counted by the top bits of their keys: few enough
+// counts to stay in the first-level cache, probed for every child.
+constexpr int kPathShift = 52;
+constexpr std::size_t kPathBuckets = std::size_t{1} << (64 - kPathShift);
+
 std::uint32_t Sum(std::uint32_t a, std::uint32_t b) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, kInfinite));
 }
@@ -67,11 +72,13 @@ struct Solver::Child {
 
 struct Solver::Frame {
   std::vector<Child> children;
-  std::vector<int> futileOf;  // by group: the futile child
-  bool interposable = false;  // a check from afar, answered by drops
+  std::vector<int> futileOf;   // by group: the futile child
+  std::vector<int> firstOpen;  // by group: the first of its drops not proven
+  bool interposable = false;   // a check from afar, answered by drops
 };
 
-Solver::Solver(std::size_t tableBytes) : table_(tableBytes), pathBoards_(1 << 16), frames_(kMaxLength + 8) {
+Solver::Solver(std::size_t tableBytes)
+    : table_(tableBytes), pathBoards_(kPathBuckets), frames_(kMaxLength + 8) {
   path_.reserve(kMaxLength + 8);
 }
 
@@ -96,15 +103,18 @@ bool Solver::Abort() {
 }
 
 int Solver::OnPath(std::uint64_t key, Hand hand) const {
-  if (pathBoards_[key & 0xFFFF] == 0) return -1;
+  if (pathBoards_[key >> kPathShift] == 0) return -1;
   for (int i = static_cast<int>(path_.size()) - 1; i >= 0; --i)
     if (path_[i].key == key && path_[i].hand.Covers(hand)) return i;
   return -1;
 }
 
-// A child's first numbers: the table's, a repetition's, or a guess.
-void Solver::Settle(Child& c, int childLimit, const Position& child) {
-  if (child.ToMove() == shogi::kAttacker && childLimit < 1) {  // no plies left to mate in
+// A child's first numbers: the table's, a repetition's, or a guess. The
+// child is parent after mover's c.move, played only when the table does not
+// know it.
+void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Side mover) {
+  const shogi::Side toMove = shogi::Opponent(mover);
+  if (toMove == shogi::kAttacker && childLimit < 1) {  // no plies left to mate in
     c.pn = kInfinite;
     c.dn = 0;
     c.length = 0;
@@ -128,10 +138,14 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
     c.result = p.hand;
     return;
   }
-  if (child.ToMove() == shogi::kDefender) {
-    MoveList evasions;
-    shogi::GenerateEvasions(child, evasions);
-    if (evasions.Size() == 0) {  // mate
+  if (toMove == shogi::kDefender) {
+    Position child = parent;
+    child.SetToMove(mover);
+    child.Play(c.move);
+    // Beyond a few answers the count guides the search no better.
+    bool kingMoves = false;
+    const int evasions = shogi::CountEvasions(child, 4, kingMoves);
+    if (evasions == 0) {  // mate
       c.pn = 0;
       c.dn = kInfinite;
       c.length = 0;
@@ -143,8 +157,12 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
     // refutes it whatever the hands.
     if (childLimit <= 1) {
       const bool futileMayHelp = futile_ && DistantChecker(child) != shogi::kNoSquare;
-      bool boardMove = false;
-      for (const Move& m : evasions) boardMove |= !m.IsDrop();
+      bool boardMove = kingMoves;
+      if (!boardMove) {
+        MoveList answers;
+        shogi::GenerateEvasions(child, answers);
+        for (const Move& m : answers) boardMove |= !m.IsDrop();
+      }
       if (boardMove || !futileMayHelp) {
         c.pn = kInfinite;
         c.dn = 0;
@@ -155,7 +173,7 @@ void Solver::Settle(Child& c, int childLimit, const Position& child) {
         return;
       }
     }
-    c.pn = static_cast<std::uint32_t>(std::min(evasions.Size(), 8));
+    c.pn = static_cast<std::uint32_t>(std::min(evasions, 4));
     c.dn = 1;
   } else {
     c.pn = 1;
@@ -198,14 +216,13 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
       out.result = h;
       return false;
     }
+    for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
     for (const Move& m : moves) {
-      Position next = pos;
-      next.Play(m);
       Child c;
       c.move = m;
-      c.key = next.BoardKey() ^ setKey_;
+      c.key = pos.BoardKeyAfter(m) ^ setKey_;
       c.hand = HandAfter(pos, out.hand, m);
-      Settle(c, limit - 1, next);
+      Settle(c, limit - 1, pos, shogi::kAttacker);
       f.children.push_back(c);
       if (c.pn == 0) break;  // mates: the rest can wait
     }
@@ -221,6 +238,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
     out.result = AndProofHand(pos, out.hand, Hand(), f.interposable);
     return false;
   }
+  for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
   for (const Move& m : moves) {
     Child c;
     c.move = m;
@@ -232,22 +250,19 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
         futile.move = CheckerTo(pos, checker, m.to);
         futile.futile = true;
         futile.group = g;
-        Position instead = pos;
-        instead.SetToMove(shogi::kAttacker);
-        instead.Play(futile.move);
-        futile.key = instead.BoardKey() ^ setKey_;
+        Position before = pos;
+        before.SetToMove(shogi::kAttacker);
+        futile.key = before.BoardKeyAfter(futile.move) ^ setKey_;
         futile.hand = out.hand;  // the checking piece lands on an empty square
-        Settle(futile, limit, instead);
+        Settle(futile, limit, before, shogi::kAttacker);
         f.futileOf.push_back(static_cast<int>(f.children.size()));
         f.children.push_back(futile);
       }
       c.group = g;
     }
-    Position next = pos;
-    next.Play(m);
-    c.key = next.BoardKey() ^ setKey_;
+    c.key = pos.BoardKeyAfter(m) ^ setKey_;
     c.hand = out.hand;
-    Settle(c, limit - 1, next);
+    Settle(c, limit - 1, pos, shogi::kDefender);
     f.children.push_back(c);
   }
   return true;
@@ -272,18 +287,31 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   const std::uint64_t start = nodes_++;
   out.loop = kNoLoop;
   path_.push_back({out.key, out.hand});
-  ++pathBoards_[out.key & 0xFFFF];
+  ++pathBoards_[out.key >> kPathShift];
 
+  // The drops on one square count one at a time, each once those before
+  // it are proven: proving one mostly proves the next, and all of them at
+  // once would let the defender's choice of piece swell the numbers.
+  const auto delayDrops = [&] {
+    f.firstOpen.assign(f.futileOf.size(), INT_MAX);
+    for (int i = static_cast<int>(f.children.size()) - 1; i >= 0; --i) {
+      const Child& c = f.children[i];
+      if (!c.futile && c.group >= 0 && c.pn != 0) f.firstOpen[c.group] = i;
+    }
+  };
   const auto roleOf = [&](const Child& c) {
     if (c.futile) return c.pn == 0 || c.dn == 0 ? Role::kDone : Role::kItem;
     if (c.group < 0) return Role::kItem;
     const Child& futile = f.children[f.futileOf[c.group]];
-    return futile.pn == 0 ? Role::kDone : futile.dn == 0 ? Role::kItem : Role::kCovered;
+    if (futile.pn == 0) return Role::kDone;
+    if (futile.dn != 0) return Role::kCovered;
+    return &c - f.children.data() > f.firstOpen[c.group] ? Role::kCovered : Role::kItem;
   };
 
   const bool expanded = Expand(pos, limit, out, f);
   std::uint32_t pn = out.pn, dn = out.dn;
   while (expanded) {
+    delayDrops();
     // The node's numbers, and its most promising child.
     // Weak proof numbers: the hardest child plus one for each other open
     // one, not the sum, which counts a subtree shared by several children
@@ -336,7 +364,8 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     Mid(next, ply + 1, c.futile ? limit : limit - 1, childPn, childDn, c);
   }
 
-  --pathBoards_[out.key & 0xFFFF];
+  if (expanded) delayDrops();
+  --pathBoards_[out.key >> kPathShift];
   path_.pop_back();
   out.work = static_cast<std::uint32_t>(std::min<std::uint64_t>(nodes_ - start, 0xFFFFFFFF));
   if (!expanded) {
@@ -426,15 +455,15 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     if (out.loop >= ply) out.loop = kNoLoop;  // a loop back to this node: no help to the attacker from here
     if (out.loop == kNoLoop) table_.StoreDisproven(out.key, out.result, out.length, out.work);
   } else {
-    table_.StoreOpen(out.key, out.hand, pn, dn, out.work);
+    table_.StoreOpen(out.key, out.hand, pn, dn, limit, out.work);
   }
 }
 
-Outcome Solver::Search(const Position& pos, int limit, int& length) {
-  if (aborted_) return Outcome::kUnknown;
-  Child root;
-  // The attacker's hand tells the defender's only among positions of one
-  // set of pieces: positions of problems with other sets never meet.
+namespace {
+
+// The attacker's hand tells the defender's only among positions of one set
+// of pieces: positions of problems with other sets never meet.
+std::uint64_t SetKey(const Position& pos) {
   std::uint64_t set = 0x84222325CBF29CE4ull;
   int counts[8] = {};
   for (int file = 1; file <= 9; ++file)
@@ -446,7 +475,24 @@ Outcome Solver::Search(const Position& pos, int limit, int& length) {
     counts[k] += pos.HandCount(shogi::kAttacker, k) + pos.HandCount(shogi::kDefender, k);
     set = (set ^ static_cast<std::uint64_t>(counts[k] + 1)) * 0x100000001B3ull;
   }
-  setKey_ = set ^ (set >> 29);
+  return set ^ (set >> 29);
+}
+
+}  // namespace
+
+Outcome Solver::Known(const Position& pos, int limit, int& length) const {
+  const Probe p = table_.Look(pos.BoardKey() ^ SetKey(pos), Hand::Of(pos, shogi::kAttacker), limit);
+  if (p.found && p.pn == 0) {
+    length = p.length;
+    return Outcome::kProven;
+  }
+  return p.found && p.dn == 0 ? Outcome::kDisproven : Outcome::kUnknown;
+}
+
+Outcome Solver::Search(const Position& pos, int limit, int& length) {
+  if (aborted_) return Outcome::kUnknown;
+  Child root;
+  setKey_ = SetKey(pos);
   root.key = pos.BoardKey() ^ setKey_;
   root.hand = Hand::Of(pos, shogi::kAttacker);
   const Probe p = table_.Look(root.key, root.hand, limit);

@@ -43,6 +43,9 @@ class Solver {
   // check) is mated within limit plies; on kProven, length is the proof's,
   // at most limit. kUnknown when the limits are hit first.
   Outcome Search(const shogi::Position& pos, int limit, int& length);
+  // What the table knows of the same question, without a search: kUnknown
+  // when it knows nothing decided.
+  Outcome Known(const shogi::Position& pos, int limit, int& length) const;
 
   // Futile interpositions counted as the rules of length say (true, the
   // default) or every interposition counted. Clears the table.
@@ -72,7 +75,7 @@ class Solver {
   void Mid(const shogi::Position& pos, int ply, int limit, std::uint32_t thpn, std::uint32_t thdn,
            Child& out);
   bool Expand(const shogi::Position& pos, int limit, Child& out, Frame& f);
-  void Settle(Child& c, int childLimit, const shogi::Position& child);
+  void Settle(Child& c, int childLimit, const shogi::Position& parent, shogi::Side mover);
   static Hand AndProofHand(const shogi::Position& pos, Hand hand, Hand needed, bool interposable);
   int OnPath(std::uint64_t key, Hand hand) const;
   bool Abort();

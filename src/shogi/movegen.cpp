@@ -1,5 +1,7 @@
 #include "shogi/movegen.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "shogi/pieces.h"
@@ -123,16 +125,11 @@ void AddBoardMovesTo(const Position& pos, Side us, Square to, bool withKing, Mov
   for (int d = 0; d < kDirectionCount; ++d) {
     const Square from = to - Delta(us, d);
     const Cell c = pos.At(from);
-    if (IsPiece(c) && SideOf(c) == us && Steps(CodeOf(c), d) && (withKing || CodeOf(c) != kKing))
-      AddBoardMove(us, from, to, CodeOf(c), list);
+    if (StepsFrom(us, c, d) && (withKing || CodeOf(c) != kKing)) AddBoardMove(us, from, to, CodeOf(c), list);
   }
-  for (int d = 0; d < kLineDirections; ++d) {
-    const int delta = Delta(us, d);
-    Square from = to - delta;
-    while (pos.At(from) == kEmpty) from -= delta;
-    const Cell c = pos.At(from);
-    if (IsPiece(c) && SideOf(c) == us && Slides(CodeOf(c), d)) AddBoardMove(us, from, to, CodeOf(c), list);
-  }
+  pos.ForEachLinePiece(us, [&](Square from) {
+    if (pos.LineReaches(from, to)) AddBoardMove(us, from, to, CodeOf(pos.At(from)), list);
+  });
 }
 
 int Sign(int x) { return (x > 0) - (x < 0); }
@@ -184,17 +181,65 @@ bool HasLegalMove(const Position& pos) {
   return list.Size() > 0;
 }
 
-void GenerateEvasions(const Position& pos, MoveList& list) {
+namespace {
+
+// By side, piece code and the piece's square less the king's (offset by
+// kNear): the king's directions (its side's) to the squares the piece
+// attacks with a step.
+constexpr int kNear = 16 * 2 + 3;
+struct NearSteps {
+  std::uint8_t mask[2][16][2 * kNear + 1];
+  constexpr NearSteps() : mask() {
+    for (int by = 0; by < 2; ++by)
+      for (int code = 0; code < 16; ++code)
+        for (int df = -2; df <= 2; ++df)
+          for (int dr = -3; dr <= 3; ++dr) {
+            const int offset = 16 * df + dr;
+            int m = 0;
+            for (int d = 0; d < kLineDirections; ++d)
+              for (int e = 0; e < kDirectionCount; ++e)
+                if (Steps(code, e) &&
+                    Delta(Opponent(static_cast<Side>(by)), d) - offset == Delta(static_cast<Side>(by), e))
+                  m |= 1 << d;
+            mask[by][code][kNear + offset] = static_cast<std::uint8_t>(m);
+          }
+  }
+};
+constexpr NearSteps kNearSteps;
+
+// The directions the king of the side to move can step to: a square empty
+// or the opponent's, attacked by none of the opponent's pieces once the
+// king has left its own.
+unsigned KingEscapes(const Position& pos) {
+  const Side us = pos.ToMove(), them = Opponent(us);
+  const Square king = pos.King(us);
+  unsigned open = 0;
+  for (int d = 0; d < kLineDirections; ++d)
+    if (IsTarget(us, pos.At(king + Delta(us, d)))) open |= 1u << d;
+  if (open == 0) return 0;
+  unsigned attacked = 0;
+  pos.ForEachPiece(them, [&](Square s) {
+    if (std::abs(FileOf(s) - FileOf(king)) <= 2 && std::abs(RankOf(s) - RankOf(king)) <= 3)
+      attacked |= kNearSteps.mask[them][CodeOf(pos.At(s))][kNear + s - king];
+  });
+  open &= ~attacked;
+  pos.ForEachLinePiece(them, [&](Square from) {
+    for (unsigned left = open; left != 0; left &= left - 1) {
+      const int d = std::countr_zero(left);
+      if (pos.LineReaches(from, king + Delta(us, d), king)) open &= ~(1u << d);
+    }
+  });
+  return open;
+}
+
+void Evasions(const Position& pos, unsigned escapes, MoveList& list) {
   list.Clear();
   const Side us = pos.ToMove(), them = Opponent(us);
   const Square king = pos.King(us);
   Square second = kNoSquare;
   const Square checker = pos.Attackers(king, them, second);
-  for (int d = 0; d < kLineDirections; ++d) {
-    const Square to = king + Delta(us, d);
-    if (IsTarget(us, pos.At(to)) && !pos.Attacked(to, them, king))
-      list.Add(MakeBoardMove(king, to, kKing, false));
-  }
+  for (; escapes != 0; escapes &= escapes - 1)
+    list.Add(MakeBoardMove(king, king + Delta(us, std::countr_zero(escapes)), kKing, false));
   if (second != kNoSquare || checker == kNoSquare) return;
   const int kingMoves = list.Size();
   AddBoardMovesTo(pos, us, checker, false, list);
@@ -224,10 +269,24 @@ void GenerateEvasions(const Position& pos, MoveList& list) {
   list.Resize(n);
 }
 
+}  // namespace
+
+void GenerateEvasions(const Position& pos, MoveList& list) { Evasions(pos, KingEscapes(pos), list); }
+
 bool HasEvasion(const Position& pos) {
   MoveList list;
   GenerateEvasions(pos, list);
   return list.Size() > 0;
+}
+
+int CountEvasions(const Position& pos, int cap, bool& kingMoves) {
+  const unsigned escapes = KingEscapes(pos);
+  const int count = std::popcount(escapes);
+  kingMoves = count > 0;
+  if (count >= cap) return count;
+  MoveList list;
+  Evasions(pos, escapes, list);
+  return list.Size();
 }
 
 namespace {
@@ -235,13 +294,11 @@ namespace {
 // Whether a piece of side us coded code standing on to attacks target, the
 // square vacated counted as empty.
 bool AttacksFrom(const Position& pos, Side us, int code, Square to, Square target, Square vacated) {
-  for (int d = 0; d < kDirectionCount; ++d)
-    if (Steps(code, d) && to + Delta(us, d) == target) return true;
-  const int step = LineStep(to, target);
-  if (step == 0) return false;
-  int d = 0;
-  while (d < kLineDirections && Delta(us, d) != step) ++d;
-  if (d == kLineDirections || !Slides(code, d)) return false;
+  const int single = SingleStepOf(us, to, target);
+  if (single >= 0 && Steps(code, single)) return true;
+  if (kLines[code] == 0) return false;
+  const int step = StepBetween(to, target);
+  if (step == 0 || !Slides(code, DirectionOf(us, step))) return false;
   for (Square s = to + step; s != target; s += step)
     if (pos.At(s) != kEmpty && s != vacated) return false;
   return true;
@@ -342,13 +399,15 @@ void GenerateChecks(const Position& pos, MoveList& list) {
   const Square king = pos.King(Opponent(us));
   if (king == kNoSquare) return;
   const Discoverers discoverers = FindDiscoverers(pos, us, king);
-  for (int file = 1; file <= 9; ++file) {
-    for (int rank = 1; rank <= 9; ++rank) {
-      const Square from = MakeSquare(file, rank);
-      const Cell c = pos.At(from);
-      if (IsPiece(c) && SideOf(c) == us) AddCheckingBoardMoves(pos, from, king, discoverers, list);
-    }
-  }
+  pos.ForEachPiece(us, [&](Square from) {
+    // A piece of steps, promoted or not, moves one square (a knight two
+    // ranks) and attacks as far: beyond that from the king it can only
+    // uncover a check.
+    const bool near =
+        std::abs(FileOf(from) - FileOf(king)) <= 2 && std::abs(RankOf(from) - RankOf(king)) <= 4;
+    if (near || kLines[CodeOf(pos.At(from))] != 0 || discoverers.StepOf(from) != 0)
+      AddCheckingBoardMoves(pos, from, king, discoverers, list);
+  });
   AddCheckingDrops(pos, king, list);
   if (pos.King(us) != kNoSquare) KeepLegal(pos, list);
 }

@@ -34,6 +34,10 @@ bool HasLegalMove(const Position& pos);
 // between a line piece checking from afar and the king.
 void GenerateEvasions(const Position& pos, MoveList& list);
 bool HasEvasion(const Position& pos);
+// The number of evasions, or any number from cap up when there are at least
+// cap: the king's moves are counted first and the rest generated only when
+// they are fewer. kingMoves tells whether the king has a move.
+int CountEvasions(const Position& pos, int cap, bool& kingMoves);
 
 // The legal moves of the side to move that check the opponent's king, as
 // GenerateMoves would list them filtered by GivesCheck, in some order.

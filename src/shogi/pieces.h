@@ -53,4 +53,59 @@ constexpr std::uint16_t kLines[16] = {
 constexpr bool Steps(int code, int direction) { return (kSteps[code] >> direction & 1) != 0; }
 constexpr bool Slides(int code, int direction) { return (kLines[code] >> direction & 1) != 0; }
 
+// By side and cell: the directions of one step of the side's piece on it,
+// 0 for any other cell.
+struct CellSteps {
+  std::uint16_t of[2][256];
+  constexpr CellSteps() : of() {
+    for (int c = 0; c < 256; ++c) {
+      const Cell cell = static_cast<Cell>(c);
+      if (IsPiece(cell) && (c & ~(kAttackerFlag | kPieceMask)) == 0)
+        of[SideOf(cell)][c] = kSteps[CodeOf(cell)];
+    }
+  }
+};
+inline constexpr CellSteps kCellSteps;
+
+// A piece of side by on cell c steps onto the square -Delta(by, d) away.
+constexpr bool StepsFrom(Side by, Cell c, int d) { return (kCellSteps.of[by][c] >> d & 1) != 0; }
+
+// By the difference of two squares (to - from, offset by kReach): the step
+// of the line from one to the other, or 0. With 16 cells a file and ranks
+// 1 to 9, a difference names the file and rank offsets at once.
+constexpr int kReach = 16 * 8 + 8;
+struct LineSteps {
+  int step[2 * kReach + 1];
+  // By side and step (offset by 17): the side's direction of that step.
+  int direction[2][35];
+  // By side and difference (offset by 18): the direction, lines' or
+  // knight's, whose one step it is, else -1.
+  int single[2][37];
+  constexpr LineSteps() : step(), direction(), single() {
+    for (int side = 0; side < 2; ++side) {
+      for (int& d : single[side]) d = -1;
+      for (int d = 0; d < kDirectionCount; ++d) single[side][18 + Delta(static_cast<Side>(side), d)] = d;
+    }
+    for (int df = -1; df <= 1; ++df)
+      for (int dr = -1; dr <= 1; ++dr)
+        if (df != 0 || dr != 0)
+          for (int k = 1; k <= 8; ++k) step[kReach + k * (16 * df + dr)] = 16 * df + dr;
+    for (int side = 0; side < 2; ++side)
+      for (int d = 0; d < kLineDirections; ++d) direction[side][17 + Delta(static_cast<Side>(side), d)] = d;
+  }
+};
+inline constexpr LineSteps kLineSteps;
+
+// The step from one square towards another on a line (file, rank or
+// diagonal) through both, 0 when they share none.
+constexpr int StepBetween(Square from, Square to) { return kLineSteps.step[kReach + to - from]; }
+// The direction of side by whose step is step, a line step.
+constexpr int DirectionOf(Side by, int step) { return kLineSteps.direction[by][17 + step]; }
+// The direction of side by of one step (or knight's jump) from one square
+// to another, or -1.
+constexpr int SingleStepOf(Side by, Square from, Square to) {
+  const int diff = to - from;
+  return diff < -18 || diff > 18 ? -1 : kLineSteps.single[by][18 + diff];
+}
+
 }  // namespace ranzo::shogi

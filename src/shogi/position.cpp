@@ -41,23 +41,20 @@ void Position::Put(Square s, Cell c) {
   for (Square& king : kings_)
     if (king == s) king = kNoSquare;
   key_ ^= CellKey(s, cells_[s]) ^ CellKey(s, c);
+  FlipPiece(s, cells_[s]);
+  FlipPiece(s, c);
   cells_[s] = c;
   if (IsPiece(c) && CodeOf(c) == kKing) kings_[SideOf(c)] = s;
 }
 
+namespace {}  // namespace
+
 bool Position::Attacked(Square s, Side by, Square vacated) const {
-  for (int d = 0; d < kDirectionCount; ++d) {
-    const Cell c = cells_[s - Delta(by, d)];
-    if (IsPiece(c) && SideOf(c) == by && Steps(CodeOf(c), d)) return true;
-  }
-  for (int d = 0; d < kLineDirections; ++d) {
-    const int delta = Delta(by, d);
-    Square from = s - delta;
-    while (cells_[from] == kEmpty || from == vacated) from -= delta;
-    const Cell c = cells_[from];
-    if (IsPiece(c) && SideOf(c) == by && Slides(CodeOf(c), d)) return true;
-  }
-  return false;
+  for (int d = 0; d < kDirectionCount; ++d)
+    if (StepsFrom(by, cells_[s - Delta(by, d)], d)) return true;
+  bool found = false;
+  ForEachLinePiece(by, [&](Square from) { found = found || LineReaches(from, s, vacated); });
+  return found;
 }
 
 Square Position::Attackers(Square s, Side by, Square& second) const {
@@ -71,17 +68,24 @@ Square Position::Attackers(Square s, Side by, Square& second) const {
   };
   for (int d = 0; d < kDirectionCount && second == kNoSquare; ++d) {
     const Square from = s - Delta(by, d);
-    const Cell c = cells_[from];
-    if (IsPiece(c) && SideOf(c) == by && Steps(CodeOf(c), d)) found(from);
+    if (StepsFrom(by, cells_[from], d)) found(from);
   }
-  for (int d = 0; d < kLineDirections && second == kNoSquare; ++d) {
-    const int delta = Delta(by, d);
-    Square from = s - delta;
-    while (cells_[from] == kEmpty) from -= delta;
-    const Cell c = cells_[from];
-    if (IsPiece(c) && SideOf(c) == by && Slides(CodeOf(c), d)) found(from);
-  }
+  ForEachLinePiece(by, [&](Square from) {
+    if (second == kNoSquare && LineReaches(from, s)) found(from);
+  });
   return first;
+}
+
+std::uint64_t Position::BoardKeyAfter(Move m) const {
+  const Side us = toMove_;
+  std::uint64_t key = key_;
+  if (m.IsDrop()) {
+    key ^= CellKey(m.to, MakeCell(us, m.piece));
+  } else {
+    key ^= CellKey(m.to, cells_[m.to]) ^ CellKey(m.from, cells_[m.from]) ^
+           CellKey(m.to, MakeCell(us, m.piece + (m.promote ? kPromoted : 0)));
+  }
+  return key ^ (us == kAttacker ? 0 : kSideKey);
 }
 
 void Position::Play(Move m) {
@@ -89,6 +93,7 @@ void Position::Play(Move m) {
   if (m.IsDrop()) {
     cells_[m.to] = MakeCell(us, m.piece);
     key_ ^= CellKey(m.to, cells_[m.to]);
+    FlipPiece(m.to, cells_[m.to]);
     --hands_[us][m.piece];
   } else {
     const Cell captured = cells_[m.to];
@@ -101,8 +106,11 @@ void Position::Play(Move m) {
         ++hands_[us][kind];
     }
     const int code = m.piece + (m.promote ? kPromoted : 0);
+    FlipPiece(m.to, captured);
+    FlipPiece(m.from, cells_[m.from]);
     cells_[m.from] = kEmpty;
     cells_[m.to] = MakeCell(us, code);
+    FlipPiece(m.to, cells_[m.to]);
     key_ ^= CellKey(m.to, cells_[m.to]);
     if (code == kKing) kings_[us] = m.to;
   }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
+#include "shogi/pieces.h"
 #include "shogi/types.h"
 
 namespace ranzo::shogi {
@@ -28,6 +30,8 @@ class Position {
   // The board and the side to move, hashed: equal positions hash alike
   // whatever the moves that led to them. The hands are not in it.
   std::uint64_t BoardKey() const { return key_ ^ (toMove_ == kAttacker ? kSideKey : 0); }
+  // BoardKey after m, without playing it.
+  std::uint64_t BoardKeyAfter(Move m) const;
   // A side without a king is never in check.
   bool InCheck(Side s) const { return kings_[s] != kNoSquare && Attacked(kings_[s], Opponent(s)); }
 
@@ -41,12 +45,56 @@ class Position {
 
   static constexpr std::uint64_t kSideKey = 0x9E3779B97F4A7C15ull;
 
+  // Calls f(square) for every line piece (香 角 飛 馬 龍) of side s, file by
+  // file from file 1, each from rank 1.
+  template <typename F>
+  void ForEachLinePiece(Side s, F f) const {
+    ForEachBit(lines_[s], f);
+  }
+  // The same for every piece of side s.
+  template <typename F>
+  void ForEachPiece(Side s, F f) const {
+    ForEachBit(pieces_[s], f);
+  }
+  // Whether the line piece on from reaches to along one of its lines, the
+  // square vacated counted as empty.
+  bool LineReaches(Square from, Square to, Square vacated = kNoSquare) const {
+    const int step = StepBetween(from, to);
+    const Cell c = cells_[from];
+    if (step == 0 || !Slides(CodeOf(c), DirectionOf(SideOf(c), step))) return false;
+    Square x = from + step;
+    while (x != to && (cells_[x] == kEmpty || x == vacated)) x += step;
+    return x == to;
+  }
+
  private:
+  // The pieces and the line pieces of each side, a bit a cell from the
+  // first square's.
+  static constexpr Square kFirstCell = MakeSquare(1, 1);
+  template <typename F>
+  static void ForEachBit(const std::uint64_t (&words)[3], F f) {
+    for (int word = 0; word < 3; ++word)
+      for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1)
+        f(static_cast<Square>(kFirstCell + 64 * word + std::countr_zero(bits)));
+  }
+  // A piece put on s or taken off it.
+  void FlipPiece(Square s, Cell c) {
+    if (!IsPiece(c)) return;
+    const int i = s - kFirstCell;
+    const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+    pieces_[SideOf(c)][i >> 6] ^= bit;
+    const int code = CodeOf(c);
+    if (code == kLance || code == kBishop || code == kRook || code >= kBishop + kPromoted)
+      lines_[SideOf(c)][i >> 6] ^= bit;
+  }
+
   std::array<Cell, kCellCount> cells_;
   std::array<std::array<int, 8>, 2> hands_;  // [side][kind 1..7]; index 0 unused
   Square kings_[2];
   Side toMove_;
   std::uint64_t key_ = 0;  // of the cells
+  std::uint64_t lines_[2][3] = {};
+  std::uint64_t pieces_[2][3] = {};
 };
 
 }  // namespace ranzo::shogi

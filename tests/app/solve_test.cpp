@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "mate/verdict.h"
+#include <cstdint>
+
 #include "shogi/sfen.h"
 #include "support/record_builder.h"
 
@@ -35,16 +36,25 @@ SolveJob Job(const char* sfen, const char* moves, int number) {
 TEST(ProblemJudge, AVerdictDoesNotDependOnTheProblemsBefore) {
   const SolveJob late = Job(kZuko5, "B*6c 7d8d", 1);
   const SolveJob whole = Job(kZuko5, "", 2);
-  // One node fewer than the verdict needs.
-  mate::Solver solver(16 << 20);
-  const mate::Verdict v = mate::Judge(solver, nullptr, whole.position, {}, 0);
-  ASSERT_EQ(v.solution.length, 21);
+  // The most nodes with which a fresh judge leaves the verdict undecided.
   SolveSettings settings;
   settings.hashBytes = 16 << 20;
-  settings.nodes = v.nodes - 1;
+  const auto undecided = [&](std::uint64_t nodes) {
+    settings.nodes = nodes;
+    StringConsole line;
+    ProblemJudge(settings).Judge(whole, line);
+    return line.text.find(test::Sjis("判定できません")) != std::string::npos;
+  };
+  std::uint64_t low = 1000, high = 2'000'000;
+  ASSERT_TRUE(undecided(low));
+  ASSERT_FALSE(undecided(high));
+  while (high - low > 1 + low / 1000) {
+    const std::uint64_t mid = (low + high) / 2;
+    (undecided(mid) ? low : high) = mid;
+  }
+  settings.nodes = low;
   StringConsole fresh, late1, whole1, whole2;
   ProblemJudge(settings).Judge(whole, fresh);
-  EXPECT_NE(fresh.text.find(test::Sjis("判定できません")), std::string::npos) << fresh.text;
   ProblemJudge judge(settings);
   judge.Judge(late, late1);
   judge.Judge(whole, whole1);

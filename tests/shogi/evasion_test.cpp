@@ -35,6 +35,19 @@ bool Agrees(const Position& pos, Tally& tally) {
     GenerateEvasions(pos, mine);
     EXPECT_EQ(Sorted(mine), Sorted(all)) << "evasions of " << where;
     EXPECT_EQ(HasLegalMove(pos), all.Size() > 0) << where;
+    // The count: exact below the cap, at least the cap from there.
+    bool kingMoves = false;
+    const bool kingCanMove =
+        std::any_of(all.begin(), all.end(), [&](const Move& m) { return m.from == pos.King(pos.ToMove()); });
+    for (const int cap : {1, 4, 100}) {
+      const int count = CountEvasions(pos, cap, kingMoves);
+      if (all.Size() < cap)
+        EXPECT_EQ(count, all.Size()) << "cap " << cap << " " << where;
+      else
+        EXPECT_GE(count, cap) << where;
+      EXPECT_LE(count, all.Size()) << where;
+      EXPECT_EQ(kingMoves, kingCanMove) << where;
+    }
     ++tally.evasions;
     if (Sorted(mine) != Sorted(all)) return false;
   }

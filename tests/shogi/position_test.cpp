@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "shogi/movegen.h"
 #include "shogi/sfen.h"
+#include "shogi/usi.h"
 #include "support/record_builder.h"
 
 namespace ranzo::shogi {
@@ -90,6 +94,37 @@ TEST(PositionAttacked, FollowsEachKindsMoves) {
     EXPECT_EQ(pos.Attacked(s, kAttacker), c.byAttacker) << c.sfen << " " << c.file << c.rank;
     EXPECT_EQ(pos.Attacked(s, kDefender), c.byDefender) << c.sfen << " " << c.file << c.rank;
   }
+}
+
+// The key of a move's position computed without playing it, for every legal
+// move along random games: drops, captures, promotions, both sides to move.
+TEST(PositionKey, AfterAMoveIsThatOfThePositionPlayed) {
+  const char* const starts[] = {
+      "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
+      "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+      "1pG1B4/Gs+P6/pP7/n1ls5/3k5/nL4+r1b/1+p1p+R4/1S7/2N6 b SP2gn2l11p 1",
+  };
+  std::mt19937 rng(5);
+  int compared = 0;
+  for (const char* sfen : starts) {
+    for (int game = 0; game < 20; ++game) {
+      Position pos;
+      ASSERT_EQ(ReadSfen(sfen, pos), "");
+      for (int ply = 0; ply < 40; ++ply) {
+        MoveList moves;
+        GenerateMoves(pos, moves);
+        if (moves.Size() == 0) break;
+        for (const Move& m : moves) {
+          Position next = pos;
+          next.Play(m);
+          ASSERT_EQ(pos.BoardKeyAfter(m), next.BoardKey()) << WriteSfen(pos) << " " << shogi::UsiMove(m);
+          ++compared;
+        }
+        pos.Play(moves[static_cast<int>(rng() % static_cast<unsigned>(moves.Size()))]);
+      }
+    }
+  }
+  EXPECT_GT(compared, 10000);
 }
 
 }  // namespace
