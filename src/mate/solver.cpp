@@ -144,7 +144,8 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     child.Play(c.move);
     // Beyond a few answers the count guides the search no better.
     bool kingMoves = false;
-    const int evasions = shogi::CountEvasions(child, 4, kingMoves);
+    // Within 0 or 1 plies one move of the king decides; the count is not needed.
+    const int evasions = shogi::CountEvasions(child, childLimit <= 1 ? 1 : 4, kingMoves);
     if (evasions == 0) {  // mate
       c.pn = 0;
       c.dn = kInfinite;
@@ -156,14 +157,13 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     // mate: one answer that is no drop, or drops that cannot be futile,
     // refutes it whatever the hands.
     if (childLimit <= 1) {
-      const bool futileMayHelp = futile_ && DistantChecker(child) != shogi::kNoSquare;
       bool boardMove = kingMoves;
       if (!boardMove) {
         MoveList answers;
         shogi::GenerateEvasions(child, answers);
         for (const Move& m : answers) boardMove |= !m.IsDrop();
       }
-      if (boardMove || !futileMayHelp) {
+      if (boardMove || !futile_ || DistantChecker(child) == shogi::kNoSquare) {
         c.pn = kInfinite;
         c.dn = 0;
         c.length = std::max(childLimit, 0);

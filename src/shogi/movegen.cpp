@@ -223,7 +223,12 @@ unsigned KingEscapes(const Position& pos) {
       attacked |= kNearSteps.mask[them][CodeOf(pos.At(s))][kNear + s - king];
   });
   open &= ~attacked;
+  const int kf = FileOf(king), kr = RankOf(king);
   pos.ForEachLinePiece(them, [&](Square from) {
+    // Only a piece on a file, rank or diagonal through a square next to
+    // the king can reach one.
+    const int df = FileOf(from) - kf, dr = RankOf(from) - kr;
+    if (std::abs(df) > 1 && std::abs(dr) > 1 && std::abs(df - dr) > 2 && std::abs(df + dr) > 2) return;
     for (unsigned left = open; left != 0; left &= left - 1) {
       const int d = std::countr_zero(left);
       if (pos.LineReaches(from, king + Delta(us, d), king)) open &= ~(1u << d);
