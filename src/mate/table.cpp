@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #if defined(__linux__)
@@ -33,15 +34,17 @@ Table::Table(std::size_t bytes) {
   mapped_ = clusters * sizeof(Cluster) + kHuge;
   memory_ = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory_ == MAP_FAILED) throw std::bad_alloc();
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(memory_);
-  clusters_ = reinterpret_cast<Cluster*>((at + kHuge - 1) & ~std::uintptr_t{kHuge - 1});
+  void* start = memory_;
+  std::size_t space = mapped_;
+  clusters_ = static_cast<Cluster*>(std::align(kHuge, clusters * sizeof(Cluster), start, space));
   madvise(clusters_, clusters * sizeof(Cluster), MADV_HUGEPAGE);
 #else
   // One cluster more, to start the clusters on a cache line.
   memory_ = std::calloc(clusters + 1, sizeof(Cluster));
   if (memory_ == nullptr) throw std::bad_alloc();
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(memory_);
-  clusters_ = reinterpret_cast<Cluster*>((at + alignof(Cluster) - 1) & ~std::uintptr_t{alignof(Cluster) - 1});
+  void* start = memory_;
+  std::size_t space = (clusters + 1) * sizeof(Cluster);
+  clusters_ = static_cast<Cluster*>(std::align(alignof(Cluster), clusters * sizeof(Cluster), start, space));
 #endif
 }
 
