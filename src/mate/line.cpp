@@ -41,8 +41,14 @@ bool FutileInstead(const Position& pos, Move drop, Position& instead) {
   return true;
 }
 
+int HandPieces(const Position& pos) {
+  int pieces = 0;
+  for (int k = shogi::kPawn; k <= shogi::kRook; ++k) pieces += pos.HandCount(shogi::kAttacker, k);
+  return pieces;
+}
+
 bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first, bool all,
-               std::vector<LineMove>& out) {
+               std::vector<LineMove>& out, bool clean) {
   out.clear();
   MoveList moves;
   bool decided = true;
@@ -53,6 +59,13 @@ bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first,
     if (firstIn()) order.push_back(*first);
     for (const Move& m : moves)
       if (!(first && m == *first)) order.push_back(m);
+    if (clean) {
+      // A drop takes one piece from the hand, a capture adds one.
+      const int pieces = HandPieces(pos), movesAfter = (left + 1) / 2 - 1;
+      std::erase_if(order, [&](const Move& m) {
+        return pieces - m.IsDrop() + (!m.IsDrop() && shogi::IsPiece(pos.At(m.to))) > movesAfter;
+      });
+    }
     if (!all) {
       // The given move where it mates; else a check the table knows to mate
       // in time: the others may ask for a whole disproof each.
@@ -157,16 +170,12 @@ class LineSearch {
     const Move* first = onPreferred && ply < preferred_.size() ? &preferred_[ply] : nullptr;
     const Hand hand = Hand::Of(pos, shogi::kAttacker);
     const std::uint64_t key = pos.BoardKey() ^ hand.Bits() * 0x9E3779B97F4A7C15ull;
-    if (reached_) {
-      // A drop empties the hand by one piece at most: with more pieces than
-      // the attacker has moves left, no line from here ends clean. A futile
-      // drop shown adds moves beyond the count: none is cut below one.
-      int pieces = 0;
-      for (int k = shogi::kPawn; k <= shogi::kRook; ++k) pieces += hand.Count(k);
-      const int moves = pos.ToMove() == shogi::kAttacker ? (remaining + 1) / 2 : remaining / 2;
-      if (futileDrops_ == 0 && pieces > moves) return false;
-      if (unclean_.count(key) || --budget_ < 0) return false;
-    }
+    // A drop empties the hand by one piece at most: with more pieces than
+    // the attacker has moves left, no line from here ends clean. A futile
+    // drop shown adds moves beyond the count: none is cut below one.
+    const int movesLeft = pos.ToMove() == shogi::kAttacker ? (remaining + 1) / 2 : remaining / 2;
+    const bool hopeless = futileDrops_ == 0 && HandPieces(pos) > movesLeft;
+    if (reached_ && (hopeless || unclean_.count(key) || --budget_ < 0)) return false;
     std::vector<LineMove> moves;
     const bool leaf = pos.ToMove() == shogi::kDefender && remaining == 0;
     if (!leaf && !LineMoves(solver_, pos, remaining, first, false, moves)) undecided_ = true;
@@ -190,8 +199,11 @@ class LineSearch {
         if (budget_ < 0) return false;
       }
       if (pass == 0) {
+        // The defender's choices, and the attacker's last move: another
+        // attacker's move before it is a second mate, a fault of its own.
+        if (hopeless || (pos.ToMove() == shogi::kAttacker && remaining > 1)) break;
         const LineMove tried = moves[0];
-        if (!LineMoves(solver_, pos, remaining, first, true, moves)) undecided_ = true;
+        if (!LineMoves(solver_, pos, remaining, first, true, moves, futileDrops_ == 0)) undecided_ = true;
         // The one tried first is not tried again.
         std::erase_if(moves, [&](const LineMove& m) { return m.move == tried.move; });
         moves.insert(moves.begin(), tried);

@@ -40,9 +40,14 @@ struct LineMove {
 // defender's defences that last left, real moves before a futile drop,
 // which is listed (with the uncounted moves that follow it) only when no
 // real move lasts. first, when given and one of them, comes first. With all
-// false only the first is looked for. False when a search was undecided.
+// false only the first is looked for. With clean, only the attacker's moves
+// after which the hand may still be emptied by the end: no more pieces left
+// in it than moves. False when a search was undecided.
 bool LineMoves(Solver& solver, const shogi::Position& pos, int left, const shogi::Move* first, bool all,
-               std::vector<LineMove>& out);
+               std::vector<LineMove>& out, bool clean = false);
+
+// The pieces in the attacker's hand.
+int HandPieces(const shogi::Position& pos);
 
 // Whether the side to move is mated within limit plies (the attacker to move:
 // mates within limit).
