@@ -41,6 +41,37 @@ bool FutileInstead(const Position& pos, Move drop, Position& instead) {
   return true;
 }
 
+namespace {
+
+bool PromotionTwins(const Move& a, const Move& b) {
+  return a.from == b.from && a.to == b.to && a.piece == b.piece && a.promote != b.promote;
+}
+
+// The direction from one square to another, when they share a file, a rank
+// or a diagonal: the step, else 0.
+int LineStep(shogi::Square from, shogi::Square to) {
+  const int df = shogi::FileOf(to) - shogi::FileOf(from), dr = shogi::RankOf(to) - shogi::RankOf(from);
+  if (df == 0 && dr == 0) return 0;
+  if (df != 0 && dr != 0 && df != dr && df != -dr) return 0;
+  const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+  return shogi::MakeSquare(1 + sf, 1 + sr) - shogi::MakeSquare(1, 1);
+}
+
+// The same piece, moved or dropped, checking from nearer or farther on the
+// same line to the king: a choice of distance (非限定), no second mate.
+bool DistanceTwins(const Position& pos, const Move& a, const Move& b) {
+  if (a.from != b.from || a.piece != b.piece || a.promote != b.promote || a.to == b.to) return false;
+  const shogi::Square king = pos.King(shogi::kDefender);
+  const int step = LineStep(a.to, king);
+  return step != 0 && step == LineStep(b.to, king);
+}
+
+}  // namespace
+
+bool Twins(const Position& pos, const Move& a, const Move& b) {
+  return PromotionTwins(a, b) || DistanceTwins(pos, a, b);
+}
+
 int HandPieces(const Position& pos) {
   int pieces = 0;
   for (int k = shogi::kPawn; k <= shogi::kRook; ++k) pieces += pos.HandCount(shogi::kAttacker, k);
@@ -48,7 +79,7 @@ int HandPieces(const Position& pos) {
 }
 
 bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first, bool all,
-               std::vector<LineMove>& out, bool clean) {
+               std::vector<LineMove>& out, bool clean, const Move* twinOf) {
   out.clear();
   MoveList moves;
   bool decided = true;
@@ -59,6 +90,7 @@ bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first,
     if (firstIn()) order.push_back(*first);
     for (const Move& m : moves)
       if (!(first && m == *first)) order.push_back(m);
+    if (twinOf) std::erase_if(order, [&](const Move& m) { return !Twins(pos, m, *twinOf); });
     if (clean) {
       // A drop takes one piece from the hand, a capture adds one.
       const int pieces = HandPieces(pos), movesAfter = (left + 1) / 2 - 1;
@@ -199,11 +231,15 @@ class LineSearch {
         if (budget_ < 0) return false;
       }
       if (pass == 0) {
-        // The defender's choices, and the attacker's last move: another
-        // attacker's move before it is a second mate, a fault of its own.
-        if (hopeless || (pos.ToMove() == shogi::kAttacker && remaining > 1)) break;
+        // The defender's choices, and the attacker's last move; before it
+        // only the attacker's twins of its move: another move that mates in
+        // time is a second mate, a fault of its own.
+        if (hopeless) break;
         const LineMove tried = moves[0];
-        if (!LineMoves(solver_, pos, remaining, first, true, moves, futileDrops_ == 0)) undecided_ = true;
+        const bool twins = pos.ToMove() == shogi::kAttacker && remaining > 1;
+        if (!LineMoves(solver_, pos, remaining, first, true, moves, futileDrops_ == 0,
+                       twins ? &tried.move : nullptr))
+          undecided_ = true;
         // The one tried first is not tried again.
         std::erase_if(moves, [&](const LineMove& m) { return m.move == tried.move; });
         moves.insert(moves.begin(), tried);

@@ -42,9 +42,16 @@ struct LineMove {
 // real move lasts. first, when given and one of them, comes first. With all
 // false only the first is looked for. With clean, only the attacker's moves
 // after which the hand may still be emptied by the end: no more pieces left
-// in it than moves. False when a search was undecided.
+// in it than moves; with twinOf, only the attacker's twins of that move.
+// False when a search was undecided.
 bool LineMoves(Solver& solver, const shogi::Position& pos, int left, const shogi::Move* first, bool all,
-               std::vector<LineMove>& out, bool clean = false);
+               std::vector<LineMove>& out, bool clean = false, const shogi::Move* twinOf = nullptr);
+
+// Two checks of the attacker that are one choice, no second mate: the same
+// move with the other choice of promotion, or the same piece (moved from
+// one square, or dropped) checking from another distance on its line to
+// the king (非限定).
+bool Twins(const shogi::Position& pos, const shogi::Move& a, const shogi::Move& b);
 
 // The pieces in the attacker's hand.
 int HandPieces(const shogi::Position& pos);

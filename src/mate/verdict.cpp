@@ -61,29 +61,6 @@ int CountedLength(const Position& root, const std::vector<Move>& line) {
   return length;
 }
 
-bool PromotionTwins(const Move& a, const Move& b) {
-  return a.from == b.from && a.to == b.to && a.piece == b.piece && a.promote != b.promote;
-}
-
-// The direction from one square to another, when they share a file, a rank
-// or a diagonal: the step, else 0.
-int LineStep(shogi::Square from, shogi::Square to) {
-  const int df = shogi::FileOf(to) - shogi::FileOf(from), dr = shogi::RankOf(to) - shogi::RankOf(from);
-  if (df == 0 && dr == 0) return 0;
-  if (df != 0 && dr != 0 && df != dr && df != -dr) return 0;
-  const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
-  return shogi::MakeSquare(1 + sf, 1 + sr) - shogi::MakeSquare(1, 1);
-}
-
-// The same piece, moved or dropped, checking from nearer or farther on the
-// same line to the king: a choice of distance (非限定), no second mate.
-bool DistanceTwins(const Position& pos, const Move& a, const Move& b) {
-  if (a.from != b.from || a.piece != b.piece || a.promote != b.promote || a.to == b.to) return false;
-  const shogi::Square king = pos.King(shogi::kDefender);
-  const int step = LineStep(a.to, king);
-  return step != 0 && step == LineStep(b.to, king);
-}
-
 // The first defender's move of the given line where the position is no
 // mate, and a defence that escapes there (the given one first). Where the
 // line ends no mate, its last defence. False when none is found; undecided
@@ -137,8 +114,7 @@ bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& pl
     if (p.ToMove() == shogi::kAttacker && s.left[i] > 1) {
       if (!LineMoves(solver, p, s.left[i], &s.line[i], true, moves)) undecided = true;
       for (const LineMove& m : moves) {
-        if (m.move == s.line[i] || PromotionTwins(m.move, s.line[i]) || DistanceTwins(p, m.move, s.line[i]))
-          continue;
+        if (m.move == s.line[i] || Twins(p, m.move, s.line[i])) continue;
         ply = static_cast<int>(i), move = m.move;
         return true;
       }
