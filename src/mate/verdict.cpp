@@ -195,9 +195,12 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
     const int length = v.givenLength >= 0 ? v.givenLength : stated;
     const bool same = length == s.length || length == static_cast<int>(s.line.size());
     if (length > 0 && !same) {
-      if (v.givenLength >= 0 && v.departs < static_cast<int>(s.line.size()))
-        v.ply = v.departs, v.move = s.line[static_cast<std::size_t>(v.departs)];
       v.early = s.length < length;
+      // Shown where the main line leaves the given one: at the attacker's
+      // faster move, or at the defender's longer defence.
+      const bool attackerPly = v.departs % 2 == 0;
+      if (v.givenLength >= 0 && v.departs < static_cast<int>(s.line.size()) && attackerPly == v.early)
+        v.ply = v.departs, v.move = s.line[static_cast<std::size_t>(v.departs)];
       return done(v.early ? Code::kDual : Code::kLongerSide);
     }
   } else if (g.empty() && stated > 0 && stated != s.length && stated != static_cast<int>(s.line.size())) {
