@@ -220,14 +220,8 @@ void SolutionChecker::EndProblem(Console& console) {
           .Put(sjis::kCheckLengthB);
       break;
     case kBadPosition: {
-      static constexpr std::string_view kWhy[] = {{},
-                                                  sjis::kSetupExtraKing,
-                                                  sjis::kSetupCellWithoutPiece,
-                                                  sjis::kSetupNegativeHand,
-                                                  sjis::kSetupNoDefenderKing,
-                                                  sjis::kSetupDefenderInCheck};
       console.Put(sjis::kCheckBadPosition)
-          .Put(setup_ == SetupStatus::kOk ? sjis::kSetupLineBreak : kWhy[static_cast<int>(setup_)]);
+          .Put(setup_ == SetupStatus::kOk ? sjis::kSetupLineBreak : SetupReason(setup_));
       break;
     }
     default: {

@@ -88,14 +88,8 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   // would have to be answered while checking.
   const bool attackerKing = job.position.King(shogi::kAttacker) != shogi::kNoSquare;
   if (job.setup != SetupStatus::kOk || attackerKing) {
-    static constexpr std::string_view kWhy[] = {{},
-                                                sjis::kSetupExtraKing,
-                                                sjis::kSetupCellWithoutPiece,
-                                                sjis::kSetupNegativeHand,
-                                                sjis::kSetupNoDefenderKing,
-                                                sjis::kSetupDefenderInCheck};
     console.Put(sjis::kSolveBadPosition)
-        .Put(job.setup != SetupStatus::kOk ? kWhy[static_cast<int>(job.setup)] : sjis::kSolveAttackerKing)
+        .Put(job.setup != SetupStatus::kOk ? SetupReason(job.setup) : sjis::kSolveAttackerKing)
         .Put("\n");
     result.kind = kSolveBadPosition;
     return result;

@@ -200,14 +200,8 @@ void Page::EndProblem() {
   AppendDecimal(out_, moveCount_);
   out_.append("\">").append(head_);
   if (setup_ != SetupStatus::kOk && verdicts_.empty()) {
-    static constexpr std::string_view kWhy[] = {{},
-                                                sjis::kSetupExtraKing,
-                                                sjis::kSetupCellWithoutPiece,
-                                                sjis::kSetupNegativeHand,
-                                                sjis::kSetupNoDefenderKing,
-                                                sjis::kSetupDefenderInCheck};
     out_.append("<p class=\"v ng\">局面が正しくありません");
-    Text(out_, kWhy[static_cast<int>(setup_)]);
+    Text(out_, SetupReason(setup_));
     out_.append("</p>");
   }
   out_.append(verdicts_);

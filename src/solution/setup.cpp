@@ -1,5 +1,7 @@
 #include "solution/setup.h"
 
+#include "common/sjis.h"
+
 namespace ranzo {
 
 namespace {
@@ -45,6 +47,16 @@ SetupStatus SetUpPosition(const Problem& problem, shogi::Position& pos) {
   if (pos.King(shogi::kDefender) == shogi::kNoSquare) fault(SetupStatus::kNoDefenderKing);
   if (pos.InCheck(shogi::kDefender)) fault(SetupStatus::kDefenderInCheck);
   return status;
+}
+
+std::string_view SetupReason(SetupStatus status) {
+  static constexpr std::string_view kWhy[] = {{},
+                                              sjis::kSetupExtraKing,
+                                              sjis::kSetupCellWithoutPiece,
+                                              sjis::kSetupNegativeHand,
+                                              sjis::kSetupNoDefenderKing,
+                                              sjis::kSetupDefenderInCheck};
+  return kWhy[static_cast<int>(status)];
 }
 
 }  // namespace ranzo

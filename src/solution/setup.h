@@ -1,6 +1,8 @@
 // A decoded problem set up as a position of the rules engine.
 #pragma once
 
+#include <string_view>
+
 #include "problem/problem.h"
 #include "shogi/position.h"
 
@@ -16,6 +18,10 @@ enum class SetupStatus {
   kNoDefenderKing,    // nothing to mate
   kDefenderInCheck,   // the attacker, to move, could take the defender's king
 };
+
+// The parenthesised reason a console line gives for a fault, "（玉が二枚以上あります）";
+// empty for kOk.
+std::string_view SetupReason(SetupStatus status);
 
 // The problem's board and both hands, the attacker to move.
 SetupStatus SetUpPosition(const Problem& problem, shogi::Position& pos);
