@@ -27,6 +27,20 @@ void SolutionLines::BeginProblem(const Problem& problem, int number) {
   if (page_) page_->BeginProblem(problem, number, withSolutions_);
 }
 
+namespace {
+
+// "検査 0001：正しい手順です（3手詰）\n", "解図 0001：3手詰　完全　…\n": the page
+// takes what follows the number, without the line end.
+std::string_view BehindNumber(std::string_view line, std::string_view prefix) {
+  if (StartsWith(line, prefix)) line.remove_prefix(prefix.size());
+  while (!line.empty() && line.front() >= '0' && line.front() <= '9') line.remove_prefix(1);
+  if (StartsWith(line, sjis::kCheckColon)) line.remove_prefix(sjis::kCheckColon.size());
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
 void SolutionLines::EndProblem(Console& console) {
   if (checker_ && !page_) checker_->EndProblem(console);
   if (!page_) return;
@@ -34,25 +48,14 @@ void SolutionLines::EndProblem(Console& console) {
     verdict_.text.clear();
     checker_->EndProblem(verdict_);
     console.Put(verdict_.text);
-    // "検査 0001：正しい手順です（3手詰）\n": the page takes what follows the number.
-    std::string_view text = verdict_.text;
-    if (StartsWith(text, sjis::kCheckPrefix)) text.remove_prefix(sjis::kCheckPrefix.size());
-    while (!text.empty() && text.front() >= '0' && text.front() <= '9') text.remove_prefix(1);
-    if (StartsWith(text, sjis::kCheckColon)) text.remove_prefix(sjis::kCheckColon.size());
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    if (!verdict_.text.empty()) page_->AddVerdict("検査", text, checker_->LastSound());
+    if (!verdict_.text.empty())
+      page_->AddVerdict("検査", BehindNumber(verdict_.text, sjis::kCheckPrefix), checker_->LastSound());
   }
   page_->EndProblem();
 }
 
-// "解図 0001：3手詰　完全　…\n": the page takes what follows the number.
 void SolutionLines::SetSolveVerdict(std::string_view line, bool sound) {
-  if (!page_) return;
-  if (StartsWith(line, sjis::kSolvePrefix)) line.remove_prefix(sjis::kSolvePrefix.size());
-  while (!line.empty() && line.front() >= '0' && line.front() <= '9') line.remove_prefix(1);
-  if (StartsWith(line, sjis::kCheckColon)) line.remove_prefix(sjis::kCheckColon.size());
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  page_->AddVerdict("解図", line, sound);
+  if (page_) page_->AddVerdict("解図", BehindNumber(line, sjis::kSolvePrefix), sound);
 }
 
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,
