@@ -81,15 +81,22 @@ int HandPieces(const Position& pos) {
 bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first, bool all,
                std::vector<LineMove>& out, bool clean, const Move* twinOf) {
   out.clear();
+  const bool attacker = pos.ToMove() == shogi::kAttacker;
+  // A check every answer of which is a futile drop is mate.
+  if (!attacker && left == 0) return true;
   MoveList moves;
-  bool decided = true;
-  const auto firstIn = [&] { return first && std::find(moves.begin(), moves.end(), *first) != moves.end(); };
-  std::vector<Move> order;
-  if (pos.ToMove() == shogi::kAttacker) {
+  if (attacker)
     shogi::GenerateChecks(pos, moves);
-    if (firstIn()) order.push_back(*first);
-    for (const Move& m : moves)
-      if (!(first && m == *first)) order.push_back(m);
+  else
+    shogi::GenerateEvasions(pos, moves);
+  // first, where it is one of them, first.
+  const bool firstIn = first && std::find(moves.begin(), moves.end(), *first) != moves.end();
+  std::vector<Move> order;
+  if (firstIn) order.push_back(*first);
+  for (const Move& m : moves)
+    if (!(first && m == *first)) order.push_back(m);
+  bool decided = true;
+  if (attacker) {
     if (twinOf) std::erase_if(order, [&](const Move& m) { return !Twins(pos, m, *twinOf); });
     if (clean) {
       // A drop takes one piece from the hand, a capture adds one.
@@ -101,7 +108,7 @@ bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first,
     if (!all) {
       // The given move where it mates; else a check the table knows to mate
       // in time: the others may ask for a whole disproof each.
-      if (firstIn()) {
+      if (firstIn) {
         Position child = pos;
         child.Play(*first);
         const Outcome o = MateWithin(solver, child, left - 1);
@@ -132,12 +139,6 @@ bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first,
     }
     return decided;
   }
-  // A check every answer of which is a futile drop is mate.
-  if (left == 0) return true;
-  shogi::GenerateEvasions(pos, moves);
-  if (firstIn()) order.push_back(*first);
-  for (const Move& m : moves)
-    if (!(first && m == *first)) order.push_back(m);
   std::vector<Move> futile;
   for (const Move& m : order) {
     Position child = pos;
