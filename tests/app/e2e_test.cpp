@@ -284,6 +284,18 @@ TEST(EndToEnd, CheckTheSample) {
   for (const Scenario& s : scenarios) RunScenario(s);
 }
 
+// The console without the lines that begin with prefix (UTF-8 in the source).
+std::string WithoutLines(const std::string& console, std::string_view prefix) {
+  const std::string sjis = Sjis(prefix);
+  std::string kept;
+  for (std::size_t at = 0; at < console.size();) {
+    const std::size_t end = console.find('\n', at) + 1;
+    if (console.compare(at, sjis.size(), sjis) != 0) kept += console.substr(at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
 // The solver's lines on the sample and on broken copies of it: solutions
 // cut short, a defence that gives up early, a move that lets the king out,
 // and records whose codes and lengths say otherwise.
@@ -320,14 +332,7 @@ TEST(EndToEnd, SolveChangesNothingElse) {
   EXPECT_EQ(ReadTree(plain.path()), ReadTree(solved.path()));
   EXPECT_EQ(ReadTree(plain.path()), ReadTree(jobs.path()));
   EXPECT_EQ(c.console, b.console);
-  std::string withoutSolve;
-  const std::string prefix = Sjis("解図");
-  for (std::size_t at = 0; at < b.console.size();) {
-    const std::size_t end = b.console.find('\n', at) + 1;
-    if (b.console.compare(at, prefix.size(), prefix) != 0) withoutSolve += b.console.substr(at, end - at);
-    at = end;
-  }
-  EXPECT_EQ(withoutSolve, a.console);
+  EXPECT_EQ(WithoutLines(b.console, "解図"), a.console);
   // The given 42金 lets the king take it: the problem's line fails where a mate exists.
   EXPECT_NE(
       b.console.find(AsConsole(Sjis("解図 0009：3手詰　不詰と余早詰（4手目 ▽同玉で逃れる）　▲43金 ▽31玉 "
@@ -377,14 +382,7 @@ TEST(EndToEnd, CheckChangesNothingElse) {
   EXPECT_EQ(a.status, 0);
   EXPECT_EQ(b.status, 1);  // problem 3 is no mate
   EXPECT_EQ(ReadTree(plain.path()), ReadTree(checked.path()));
-  std::string withoutCheck;
-  const std::string prefix = Sjis("検査");
-  for (std::size_t at = 0; at < b.console.size();) {
-    const std::size_t end = b.console.find('\n', at) + 1;
-    if (b.console.compare(at, prefix.size(), prefix) != 0) withoutCheck += b.console.substr(at, end - at);
-    at = end;
-  }
-  EXPECT_EQ(withoutCheck, a.console);
+  EXPECT_EQ(WithoutLines(b.console, "検査"), a.console);
   EXPECT_NE(b.console.find(AsConsole(Sjis("検査 0001：正しい手順です（1手詰）\n"))), std::string::npos);
   EXPECT_NE(b.console.find(AsConsole(Sjis("検査 0003：1手で終わり、詰んでいません\n"))), std::string::npos);
 }
