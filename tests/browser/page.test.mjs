@@ -297,6 +297,12 @@ describe('the sample page', () => {
     assert.ok(await page.$eval('#p0016', (a) => a.hidden), 'the filter hides problem 16');
     await page.evaluate(() => { location.hash = '#0016'; });
     await page.waitForFunction(() => !document.getElementById('p0016').hidden);
+    // The scroll to it may land a frame after it is shown.
+    await page.waitForFunction(() => {
+      const a = document.getElementById('p0016');
+      const r = a.getBoundingClientRect();
+      return r.top >= 0 && r.top < innerHeight && a.classList.contains('t');
+    }, { timeout: 5000 }).catch(() => {});
     assert.ok(await inView('p0016'), 'problem 16 in view and marked');
     assert.equal(await page.$eval('#q', (q) => q.value), '');
     // Its own link, as a reader copies it.
