@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """--solve on a database: the generated problems of bench/mate.py (build/mate_generated.sfen,
-made by it when missing) and the short classics, as a .dia of their own, judged by
-`ranzo32 --solve` with 1 job and with more. Prints the wall time, problems per second, peak RSS
-and the summary line of each run.
+made by it when missing) and the short classics, as a .dia of their own (the set --repeat times
+over), judged by `ranzo32 --solve` with 1, 2, 4, 8 ... jobs up to the processors. Prints for each
+run the load before it (`uptime`), the wall time, problems per second and that rate against N times
+one job's, the user time per problem (the CPU's share: less bent by other work on a shared machine
+than the wall time), peak RSS and the summary line; and whether its console is that of one job.
 
-    python3 bench/solve.py [--build build/release] [--jobs 1 4] [--hash 256]
+    python3 bench/solve.py [--build build/release] [--jobs 1 4] [--hash 256] [--repeat 4]
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -71,8 +74,12 @@ def two_pawns(sfen):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
-    parser.add_argument("--jobs", type=int, nargs="+", default=[1, 4])
+    cores = len(os.sched_getaffinity(0))
+    ladder = [1 << i for i in range(cores.bit_length()) if 1 << i < cores] + [cores]
+    parser.add_argument("--jobs", type=int, nargs="+", default=ladder)
     parser.add_argument("--hash", type=int, default=256)
+    parser.add_argument("--repeat", type=int, default=4,
+                        help="the set this many times over: a run long enough to keep every job busy")
     args = parser.parse_args()
     if not os.path.exists(GENERATED):
         subprocess.run([sys.executable, os.path.join(ROOT, "bench", "mate.py"), "--no-classics"], check=True,
@@ -84,6 +91,7 @@ def main():
         name, length, _, sfen = line.rstrip("\n").split("\t")
         if int(length) <= 21:
             problems.append((sfen, int(length)))
+    problems = problems * args.repeat
     work = os.path.join(ROOT, "build", "solve_bench")
     os.makedirs(work, exist_ok=True)
     with open(os.path.join(work, "problems.txt"), "w", encoding="utf-8") as f:
@@ -91,20 +99,32 @@ def main():
     subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_dia.py"), os.path.join(work, "problems.txt"),
                     os.path.join(work, "bench")], check=True, stdout=subprocess.DEVNULL)
     exe = os.path.join(args.build, "ranzo32")
+    print(f"{len(problems)} problems, {cores} processors for the run, --hash {args.hash}")
+    first = None  # one job's rate and console
     for jobs in args.jobs:
         out = os.path.join(work, f"jobs{jobs}")
-        os.makedirs(out, exist_ok=True)
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        load = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
         start = time.perf_counter()
         proc = subprocess.Popen([exe, "--solve", "--jobs", str(jobs), "--hash", str(args.hash),
                                  os.path.join(work, "bench"), os.path.join(out, "p")], stdout=subprocess.PIPE)
         console = proc.stdout.read()
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
+        rate = len(problems) / wall
+        # The console names the output folder; the rest must not depend on the jobs.
+        console = console.replace(out.encode(), b"OUT")
+        if first is None:
+            first = (rate / jobs, console)
+        scale = rate / (first[0] * jobs)
+        same = "same console as the first run" if console == first[1] else "CONSOLE DIFFERS from the first run"
         summary = console.decode("cp932").splitlines()[-1]
-        print(f"--solve --jobs {jobs}: {len(problems)} problems, {wall:.2f} s, {len(problems) / wall:,.0f} problems/s,"
-              f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)}")
+        print(f"before: {load}")
+        print(f"--solve --jobs {jobs}: {wall:.2f} s, {rate:,.0f} problems/s ({scale:.2f} x {jobs} x the first's"
+              f" per job), user {usage.ru_utime * 1000 / len(problems):.2f} ms/problem,"
+              f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)}, {same}")
         print(f"  {summary}")
-
 
 if __name__ == "__main__":
     main()

@@ -71,6 +71,17 @@ struct Run {
 
 // Problems prepared ahead of the ones being written.
 constexpr std::size_t kPipelineDepth = 16;
+// With --solve and more than one job, problems solved ahead of the oldest
+// still being solved, a job's share: the console takes them in problem
+// order, so a problem that takes a second holds back every slot behind it,
+// and the other jobs go idle once the ring is full.
+constexpr std::size_t kSolveDepthPerJob = 256;
+
+std::size_t PipelineDepth(const Options& options, int threads) {
+  const auto n = static_cast<std::size_t>(threads);
+  if (options.solve && threads > 1) return std::max(kPipelineDepth, kSolveDepthPerJob * n);
+  return std::max(kPipelineDepth, 2 * n);
+}
 
 // What the writer threads share: each writes whole problem files, and their
 // console lines are printed in problem order, each problem's in one write of
@@ -178,7 +189,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   // With --solve the threads that solve write the files too; each needs a
   // problem to work on while the others' wait for their turn on the console.
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
-  Pipeline<Prepared> pipeline(std::max<std::size_t>(kPipelineDepth, 2 * static_cast<std::size_t>(count)));
+  Pipeline<Prepared> pipeline(PipelineDepth(options, count));
   Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
                   nullptr,  {}};
   if (options.solve) writers.solve = &solve;
