@@ -55,9 +55,9 @@ struct Prepared {
   StringConsole lines;    // the console lines of the written file, held for their turn
   bool unwritten = false;
   SolveJob job;          // with --solve
-  bool judged = false;   // solved already, on the reading side
   StringConsole solved;  // the solver's line
   SolveResult result;
+  html::Page::Held article;  // with --solve and --html: the page's, waiting for the verdict
 };
 
 // Everything the reading side keeps from problem to problem.
@@ -93,6 +93,7 @@ struct Writers {
   std::vector<std::exception_ptr> failures;
   const SolveSettings* solve = nullptr;  // with --solve
   SolveSummary summary;                  // counted by the one printing
+  html::Page* page = nullptr;            // with --solve and --html: filled by the one printing
 };
 
 // Two writers measured best where the run has two processors (more crowd out
@@ -117,7 +118,7 @@ void WriteProblems(Writers& writers, int writer) {
     while (Prepared* p = writers.pipeline.Take()) {
       p->lines.text.assign(p->before.text);
       p->unwritten = WriteProblemFile(files, p->fileName, p->bytes, p->lines, p->shownName) != 0;
-      if (p->job.active && !p->judged) {
+      if (p->job.active) {
         if (!judge) judge = std::make_unique<ProblemJudge>(*writers.solve);
         p->solved.text.clear();
         p->result = judge->Judge(p->job, p->solved);
@@ -134,6 +135,8 @@ void WriteProblems(Writers& writers, int writer) {
           if (q.job.active) writers.console.Put(q.solved.text);
         }
         if (q.job.active) writers.summary.Add(q.result);
+        if (q.job.active && writers.page)
+          AddSolvedArticle(*writers.page, q.article, q.solved.text, q.result.kind == 0);
       });
     }
   } catch (...) {
@@ -180,19 +183,18 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   solve.hashBytes = static_cast<std::size_t>(options.hashMb) << 20;
   solve.nodes = options.nodes;
   solve.standard = options.standard;
-  // With --html the page takes each verdict before its problem is done, so
-  // the problems are solved as they are read.
-  std::unique_ptr<ProblemJudge> readingJudge;
-  if (options.solve && page) readingJudge = std::make_unique<ProblemJudge>(solve);
 
   int status = 0;
   // With --solve the threads that solve write the files too; each needs a
   // problem to work on while the others' wait for their turn on the console.
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
   Pipeline<Prepared> pipeline(PipelineDepth(options, count));
-  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
-                  nullptr,  {}};
+  Writers writers{pipeline, console, false,  std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
+                  nullptr,  {},      nullptr};
   if (options.solve) writers.solve = &solve;
+  // With --solve the page's articles wait for their verdicts and are put on
+  // it in problem order, on the writing side: the page is not touched here.
+  if (options.solve) writers.page = page.get();
   std::vector<std::thread> threads;
   // However the reading ends, the writers finish what they have and are joined.
   struct Joined {
@@ -232,17 +234,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
     AppendFileText(p->bytes, run.text);
     p->job.active = false;
-    p->judged = false;
-    if (options.solve) {
-      p->job.Set(run.problem, number, lines.Given());
-      if (readingJudge) {
-        p->solved.text.clear();
-        p->result = readingJudge->Judge(p->job, p->solved);
-        p->judged = true;
-        lines.SetSolveVerdict(p->solved.text, p->result.kind == 0);
-      }
-    }
-    lines.EndProblem(p->after);
+    if (options.solve) p->job.Set(run.problem, number, lines.Given());
+    lines.EndProblem(p->after, writers.page ? &p->article : nullptr);
     output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
     pipeline.Publish();
   }

@@ -41,7 +41,7 @@ std::string_view BehindNumber(std::string_view line, std::string_view prefix) {
 
 }  // namespace
 
-void SolutionLines::EndProblem(Console& console) {
+void SolutionLines::EndProblem(Console& console, html::Page::Held* held) {
   if (checker_ && !page_) checker_->EndProblem(console);
   if (!page_) return;
   if (checker_) {
@@ -51,11 +51,15 @@ void SolutionLines::EndProblem(Console& console) {
     if (!verdict_.text.empty())
       page_->AddVerdict("検査", BehindNumber(verdict_.text, sjis::kCheckPrefix), checker_->LastSound());
   }
-  page_->EndProblem();
+  if (held) {
+    page_->EndProblem(*held);
+  } else {
+    page_->EndProblem();
+  }
 }
 
-void SolutionLines::SetSolveVerdict(std::string_view line, bool sound) {
-  if (page_) page_->AddVerdict("解図", BehindNumber(line, sjis::kSolvePrefix), sound);
+void AddSolvedArticle(html::Page& page, const html::Page::Held& held, std::string_view line, bool sound) {
+  page.AddHeld(held, "解図", BehindNumber(line, sjis::kSolvePrefix), sound);
 }
 
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,

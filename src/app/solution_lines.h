@@ -26,8 +26,10 @@ class SolutionLines final : public SolutionLineHandler {
   void SetPage(html::Page* page, bool withSolutions) { page_ = page, withSolutions_ = withSolutions; }
 
   void BeginProblem(const Problem& problem, int number);
-  // The check's line, when the problem had solution lines; the page's entry.
-  void EndProblem(Console& console);
+  // The check's line, when the problem had solution lines; the page's entry,
+  // or with held the article kept back for the solver's verdict (see
+  // AddSolvedArticle).
+  void EndProblem(Console& console, html::Page::Held* held = nullptr);
 
   // Replays the line, rewrites it, checks what is written; returns that.
   std::string_view OnSolutionLine(std::string_view moveText, std::string_view translated,
@@ -37,8 +39,6 @@ class SolutionLines final : public SolutionLineHandler {
 
   // With --solve: the problem's moves as far as they resolved.
   const std::vector<shogi::Move>& Given() const { return given_; }
-  // With --solve and --html: the solver's line for the page, before EndProblem.
-  void SetSolveVerdict(std::string_view line, bool sound);
 
  private:
   void AddToGame(Console& console);
@@ -57,5 +57,9 @@ class SolutionLines final : public SolutionLineHandler {
   bool givenStopped_ = false;
   std::vector<shogi::Move> given_;
 };
+
+// With --solve and --html: a held article on the page with the solver's
+// line. Called for every problem in order, by one thread at a time.
+void AddSolvedArticle(html::Page& page, const html::Page::Held& held, std::string_view line, bool sound);
 
 }  // namespace ranzo

@@ -183,45 +183,70 @@ void Page::AddLine(std::string_view moveText, const Replay& replay) {
   }
 }
 
-void Page::AddVerdict(std::string_view label, std::string_view text, bool sound) {
-  verdicts_.append(sound ? "<p class=\"v ok\">" : "<p class=\"v ng\">");
-  AppendEscaped(verdicts_, label);
-  verdicts_.append("：");
-  Text(verdicts_, text);
-  verdicts_.append("</p>");
+namespace {
+
+void AppendVerdict(std::string& out, SjisToUtf8& utf8, std::string& scratch, std::string_view label,
+                   std::string_view text, bool sound) {
+  out.append(sound ? "<p class=\"v ok\">" : "<p class=\"v ng\">");
+  AppendEscaped(out, label);
+  out.append("：");
+  scratch.clear();
+  utf8.Append(scratch, text);
+  AppendEscaped(out, scratch);
+  out.append("</p>");
 }
 
-void Page::EndProblem() {
+}  // namespace
+
+void Page::AddVerdict(std::string_view label, std::string_view text, bool sound) {
+  AppendVerdict(verdicts_, utf8_, scratch_, label, text, sound);
+}
+
+void Page::EndProblem() { Article(out_, out_, false); }
+
+void Page::EndProblem(Held& held) {
+  held.front.clear();
+  held.back.clear();
+  Article(held.front, held.back, true);
+}
+
+void Page::AddHeld(const Held& held, std::string_view label, std::string_view text, bool sound) {
+  out_.append(held.front);
+  AppendVerdict(out_, heldUtf8_, heldScratch_, label, text, sound);
+  out_.append(held.back);
+}
+
+void Page::Article(std::string& front, std::string& back, bool verdictToCome) {
   ++problems_;
   std::string digits;
   AppendDecimal(digits, number_, 4);
-  out_.append("<article id=\"p").append(digits).append("\" data-sfen=\"").append(sfen_);
-  out_.append("\" data-moves=\"").append(usi_).append("\" data-len=\"");
-  AppendDecimal(out_, moveCount_);
-  out_.append("\">").append(head_);
-  if (setup_ != SetupStatus::kOk && verdicts_.empty()) {
-    out_.append("<p class=\"v ng\">局面が正しくありません");
-    Text(out_, SetupReason(setup_));
-    out_.append("</p>");
+  front.append("<article id=\"p").append(digits).append("\" data-sfen=\"").append(sfen_);
+  front.append("\" data-moves=\"").append(usi_).append("\" data-len=\"");
+  AppendDecimal(front, moveCount_);
+  front.append("\">").append(head_);
+  if (setup_ != SetupStatus::kOk && verdicts_.empty() && !verdictToCome) {
+    back.append("<p class=\"v ng\">局面が正しくありません");
+    Text(back, SetupReason(setup_));
+    back.append("</p>");
   }
-  out_.append(verdicts_);
+  back.append(verdicts_);
   if (withSolutions_ && !lines_) {
-    out_.append("<p class=\"e\">手順なし</p>");
+    back.append("<p class=\"e\">手順なし</p>");
   } else if (withSolutions_) {
-    out_.append("<details><summary>手順</summary><ol class=\"m\">").append(moves_).append("</ol>");
+    back.append("<details><summary>手順</summary><ol class=\"m\">").append(moves_).append("</ol>");
     if (!ending_.empty()) {
-      out_.append("<p class=\"e\">");
-      Text(out_, ending_);
-      out_.append("</p>");
+      back.append("<p class=\"e\">");
+      Text(back, ending_);
+      back.append("</p>");
     }
     if (!rest_.empty()) {
-      out_.append("<p class=\"x\">局面で指せない手から先（原文）：");
-      Text(out_, rest_);
-      out_.append("</p>");
+      back.append("<p class=\"x\">局面で指せない手から先（原文）：");
+      Text(back, rest_);
+      back.append("</p>");
     }
-    out_.append("</details>");
+    back.append("</details>");
   }
-  out_.append("</article>\n");
+  back.append("</article>\n");
 }
 
 const std::string& Page::Finish() {

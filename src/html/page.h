@@ -32,6 +32,21 @@ class Page {
   void AddVerdict(std::string_view label, std::string_view text, bool sound);
   void EndProblem();
 
+  // A problem's article kept back for a verdict that comes after the problem
+  // is read (the solver's, from another thread): the place of that verdict,
+  // before those already given, is left open between the two parts.
+  struct Held {
+    std::string front;  // up to the verdicts
+    std::string back;   // the verdicts already given, and the rest
+  };
+  // In place of EndProblem: the article goes to held, not on the page. The
+  // fault of the position is left to the verdict that comes.
+  void EndProblem(Held& held);
+  // Puts a held article on the page with its verdict, in the order called.
+  // It touches nothing of the problem being read: another thread may call it
+  // (one at a time) while the next problems are read, if all of them are held.
+  void AddHeld(const Held& held, std::string_view label, std::string_view text, bool sound);
+
   // The whole page, once; nothing may be added after it.
   const std::string& Finish();
 
@@ -40,6 +55,8 @@ class Page {
   void Text(std::string& out, std::string_view sjis);
   // "<li>label：text" when the text is more than padding.
   void Field(std::string_view label, std::string_view sjis);
+  // The article of the problem read, its verdicts' place between front and back.
+  void Article(std::string& front, std::string& back, bool verdictToCome);
 
   SjisToUtf8 utf8_;
   std::string out_;
@@ -62,6 +79,9 @@ class Page {
   std::string ending_;  // what follows the last move ("まで3手詰")
   int moveCount_ = 0;
   std::string scratch_;
+  // For AddHeld, apart from the reading side's.
+  SjisToUtf8 heldUtf8_;
+  std::string heldScratch_;
 };
 
 // Appends text to out with & < > " as character references, and the control

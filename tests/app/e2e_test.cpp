@@ -340,6 +340,61 @@ TEST(EndToEnd, SolveChangesNothingElse) {
       std::string::npos);
 }
 
+// The jobs of --solve give the run of one job, with the page too: the same
+// files, page and console. The sample three times over, a damaged record
+// and broken lines among them, so that the jobs finish out of order.
+TEST(EndToEnd, SolveJobsGiveTheRunOfOneJob) {
+  const std::vector<std::string> kArgs[] = {
+      {"--solve"},
+      {"--html", "--solve"},
+      {"--html", "--check", "--solve", "--standard"},
+  };
+  const auto prepare = [](const fs::path& d) {
+    SampleWith(d, {{6, "22金同金まで3手詰"}, {12, "21飛成同玉22金まで3手詰"}});
+    const std::string dia = ReadFile(d / "tsume.dia"), tjn = ReadFile(d / "tsume.tjn");
+    std::string more = tjn;
+    for (int copy = 1; copy < 3; ++copy) {
+      for (std::size_t at = 0; at < tjn.size();) {
+        const std::size_t end = tjn.find('\n', at) + 1;
+        const std::string line = tjn.substr(at, end - at);
+        const std::size_t space = line.find(' ');
+        more += std::to_string(std::stoi(line) + 20 * copy) + line.substr(space);
+        at = end;
+      }
+    }
+    RecordBuilder noKing;  // no defender's king: a bad position, problem 61
+    noKing.Square(5, 5, 'a');
+    std::string records = dia + dia + dia;
+    records += noKing.Bytes();
+    WriteFile(d / "tsume.dia", records);
+    WriteFile(d / "tsume.tjn", more + "61 52金まで1手詰\r\n");
+  };
+  for (const std::vector<std::string>& args : kArgs) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    TempDir one;
+    prepare(one.path());
+    std::vector<std::string> oneArgs = args;
+    oneArgs.push_back("tsume");
+    const RunResult a = RunIn(one.path(), oneArgs);
+    EXPECT_EQ(a.status, 1);  // problems 6 and 12 are not sound
+    EXPECT_NE(a.console.find(AsConsole(Sjis("解図 0061：局面が正しくないので解きません"))),
+              std::string::npos);
+    const std::map<std::string, std::string> files = ReadTree(one.path());
+    EXPECT_EQ(files.count("tsume.html"), args.front() == "--html" ? 1u : 0u);
+    for (const char* jobs : {"2", "5"}) {
+      SCOPED_TRACE(jobs);
+      TempDir many;
+      prepare(many.path());
+      std::vector<std::string> manyArgs = {"--jobs", jobs};
+      manyArgs.insert(manyArgs.end(), oneArgs.begin(), oneArgs.end());
+      const RunResult b = RunIn(many.path(), manyArgs);
+      EXPECT_EQ(b.status, a.status);
+      EXPECT_EQ(b.console, a.console);
+      EXPECT_EQ(ReadTree(many.path()), files);
+    }
+  }
+}
+
 // Problems whose old notation the default translation gets wrong, and one it
 // cannot resolve: 同角上成 (two bishops reach 2二), a recapture 同飛 at the start
 // of a line that promotes, an unneeded 打, an ambiguous 22金, and the endings

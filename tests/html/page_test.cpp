@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shogi/sfen.h"
 #include "support/record_builder.h"
@@ -146,6 +149,85 @@ TEST(Page, ADamagedPositionIsShownAsItStandsWithItsFault) {
         << p.article;
     EXPECT_TRUE(p.Has("<ol class=\"m\"></ol><p class=\"x\">")) << p.article;
     EXPECT_TRUE(p.Has("：24飛/</p>")) << p.article;
+  }
+}
+
+// With --solve the solver's verdict comes after the problem is read, from
+// another thread, while the next problems are read: each article held for it
+// and put on the page in turn gives the page that the verdict given before
+// the problem's end gives: the verdict before the check's, no fault line
+// for a damaged position (the verdict says it), every problem in order.
+TEST(Page, HeldArticlesTakeTheirLateVerdictsWhereAnEarlyOneGoes) {
+  const Problem good = test::ProblemFromSfen(kStart);
+  const Problem noKing = test::ProblemFromSfen("9/9/9/9/9/9/9/9/9 b RG 1");
+  struct Case {
+    const Problem* problem;
+    std::vector<const char*> lines;
+    const char* check;  // the check's verdict, if any
+    bool sound;
+  };
+  const Case cases[] = {
+      {&good, {"24飛同玉/", "23金まで3手詰"}, "正しい手順です（3手詰）", true},
+      {&good, {}, nullptr, false},
+      {&noKing, {"24飛/"}, nullptr, false},
+      {&noKing, {}, "局面が正しくありません", false},
+      {&good, {"24飛同玉22角/", "同玉12金まで5手詰"}, "指せない手です", true},
+  };
+  for (const bool withSolutions : {true, false}) {
+    SCOPED_TRACE(withSolutions);
+    html::Page early{"tsume"}, late{"tsume"};
+    Replay earlyReplay, lateReplay;
+    const auto read = [withSolutions](html::Page& page, Replay& replay, const Case& c, int number) {
+      replay.Begin(*c.problem);
+      page.BeginProblem(*c.problem, number, withSolutions);
+      for (const char* line : c.lines) {
+        const std::string text = Sjis(line);
+        replay.PlayLine(text);
+        page.AddLine(text, replay);
+      }
+    };
+    const auto verdict = [](int number) { return Sjis("3手詰　完全　▲24飛 #") + std::to_string(number); };
+    const auto check = [&](html::Page& page, const Case& c) {
+      if (c.check) page.AddVerdict("検査", Sjis(c.check), c.sound);
+    };
+    std::vector<html::Page::Held> held(std::size(cases));
+    std::thread putting;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const int number = static_cast<int>(i) + 1;
+      read(early, earlyReplay, c, number);
+      early.AddVerdict("解図", verdict(number), c.sound);
+      check(early, c);
+      early.EndProblem();
+      // The last problem's verdict goes on while this one is read.
+      if (i > 0)
+        putting = std::thread([&late, &held, &cases, &verdict, i] {
+          late.AddHeld(held[i - 1], "解図", verdict(static_cast<int>(i)), cases[i - 1].sound);
+        });
+      read(late, lateReplay, c, number);
+      check(late, c);
+      late.EndProblem(held[i]);
+      if (putting.joinable()) putting.join();
+    }
+    late.AddHeld(held.back(), "解図", verdict(static_cast<int>(std::size(cases))),
+                 cases[std::size(cases) - 1].sound);
+    const std::string page = early.Finish();
+    EXPECT_EQ(late.Finish(), page);
+    // Each verdict once, in problem order, before the check's.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const std::string v =
+          std::string(cases[i].sound ? "<p class=\"v ok\">解図：" : "<p class=\"v ng\">解図：") +
+          "3手詰　完全　▲24飛 #" + std::to_string(i + 1) + "</p>";
+      const std::size_t found = page.find(v, at);
+      ASSERT_NE(found, std::string::npos) << v;
+      at = found + v.size();
+      if (cases[i].check) {
+        const std::size_t next = page.find("<p class=\"v", at);
+        EXPECT_EQ(page.find("検査：", at), next + std::strlen("<p class=\"v ok\">")) << v;
+      }
+    }
+    EXPECT_EQ(page.find("局面が正しくありません（"), std::string::npos);
   }
 }
 
