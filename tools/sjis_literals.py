@@ -15,6 +15,8 @@ TEXTS = [
     ("kWritten", "を出力しました。\n"),
     ("kConsoleFailed", "標準出力に書けません。\a\n"),
     ("kOutOfMemory", "メモリが足りません。\a\n"),
+    ("kCannotAllocate", " MB を確保できません。\a\n"),
+    ("kAllocateTimes", " × --hash "),
     # Record decoding
     ("kHandMismatch", "持駒の枚数が一致しません。("),
     ("kReadError", "読取りエラー\a\n"),

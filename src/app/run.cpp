@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -77,10 +78,35 @@ constexpr std::size_t kPipelineDepth = 16;
 // and the other jobs go idle once the ring is full.
 constexpr std::size_t kSolveDepthPerJob = 256;
 
+// Slots are made with the ring: at most these many with any number of jobs.
+constexpr std::size_t kSolveDepthMost = 4096;
+
 std::size_t PipelineDepth(const Options& options, int threads) {
   const auto n = static_cast<std::size_t>(threads);
-  if (options.solve && threads > 1) return std::max(kPipelineDepth, kSolveDepthPerJob * n);
+  if (options.solve && threads > 1) return std::max(2 * n, std::min(kSolveDepthMost, kSolveDepthPerJob * n));
   return std::max(kPipelineDepth, 2 * n);
+}
+
+// Every job's tables, had before the first problem: a run that cannot have
+// them says which option asks too much, and writes nothing.
+bool MakeJudges(const SolveSettings& settings, const Options& options,
+                std::vector<std::unique_ptr<ProblemJudge>>& judges, Console& console) {
+  for (int j = 0; j < options.jobs; ++j) {
+    try {
+      judges.push_back(std::make_unique<ProblemJudge>(settings));
+    } catch (const std::bad_alloc&) {
+      judges.clear();
+      if (j == 0) {  // not even one job's
+        console.Put("--hash ").PutInt(options.hashMb);
+      } else {
+        console.Put("--jobs ").PutInt(options.jobs).Put(sjis::kAllocateTimes).PutInt(options.hashMb);
+        console.Put(" MB = ").PutInt(static_cast<long long>(options.jobs) * options.hashMb);
+      }
+      console.Put(sjis::kCannotAllocate);
+      return false;
+    }
+  }
+  return true;
 }
 
 // What the writer threads share: each writes whole problem files, and their
@@ -91,9 +117,9 @@ struct Writers {
   Console& console;
   bool unwritten = false;  // a file could not be written; set only by the one printing
   std::vector<std::exception_ptr> failures;
-  const SolveSettings* solve = nullptr;  // with --solve
-  SolveSummary summary;                  // counted by the one printing
-  html::Page* page = nullptr;            // with --solve and --html: filled by the one printing
+  std::vector<std::unique_ptr<ProblemJudge>>& judges;  // with --solve: one a writer
+  SolveSummary summary;                                // counted by the one printing
+  html::Page* page = nullptr;                          // with --solve and --html: filled by the one printing
 };
 
 // Two writers measured best where the run has two processors (more crowd out
@@ -114,14 +140,12 @@ int DefaultWriters() {
 void WriteProblems(Writers& writers, int writer) {
   try {
     SafeFileWriter files(writer);
-    std::unique_ptr<ProblemJudge> judge;
     while (Prepared* p = writers.pipeline.Take()) {
       p->lines.text.assign(p->before.text);
       p->unwritten = WriteProblemFile(files, p->fileName, p->bytes, p->lines, p->shownName) != 0;
       if (p->job.active) {
-        if (!judge) judge = std::make_unique<ProblemJudge>(*writers.solve);
         p->solved.text.clear();
-        p->result = judge->Judge(p->job, p->solved);
+        p->result = writers.judges[static_cast<std::size_t>(writer)]->Judge(p->job, p->solved);
       }
       writers.pipeline.Finish(p, [&writers](Prepared& q) {
         if (q.unwritten) writers.unwritten = true;
@@ -165,6 +189,15 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     console.Put(path).Put(sjis::kCannotRead);
     return -1;
   }
+  SolveSettings solve;
+  solve.hashBytes = static_cast<std::size_t>(options.hashMb) << 20;
+  solve.nodes = options.nodes;
+  solve.standard = options.standard;
+  std::vector<std::unique_ptr<ProblemJudge>> judges;
+  if (options.solve && !MakeJudges(solve, options, judges, console)) {
+    std::fclose(database);
+    return -1;
+  }
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
   ProblemOutput output(options);
   const std::string_view extension = output.Extension(withSolutions);
@@ -179,19 +212,13 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     lines.SetPage(page.get(), withSolutions);
   }
 
-  SolveSettings solve;
-  solve.hashBytes = static_cast<std::size_t>(options.hashMb) << 20;
-  solve.nodes = options.nodes;
-  solve.standard = options.standard;
-
   int status = 0;
   // With --solve the threads that solve write the files too; each needs a
   // problem to work on while the others' wait for their turn on the console.
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
   Pipeline<Prepared> pipeline(PipelineDepth(options, count));
   Writers writers{pipeline, console, false,  std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
-                  nullptr,  {},      nullptr};
-  if (options.solve) writers.solve = &solve;
+                  judges,   {},      nullptr};
   // With --solve the page's articles wait for their verdicts and are put on
   // it in problem order, on the writing side: the page is not touched here.
   if (options.solve) writers.page = page.get();

@@ -75,7 +75,14 @@ constexpr std::string_view kCodeNames[] = {sjis::kComplete0, sjis::kComplete1, s
 
 }  // namespace
 
-ProblemJudge::ProblemJudge(const SolveSettings& settings) : settings_(settings) {}
+ProblemJudge::ProblemJudge(const SolveSettings& settings)
+    : settings_(settings),
+      solver_(std::make_unique<mate::Solver>(settings.hashBytes - settings.hashBytes / kPlainShare)),
+      plain_(std::make_unique<mate::Solver>(settings.hashBytes / kPlainShare)) {
+  plain_->CountFutileDrops(false);
+  solver_->IsolateProblems(true);
+  plain_->IsolateProblems(true);
+}
 ProblemJudge::~ProblemJudge() = default;
 
 SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
@@ -93,13 +100,6 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
         .Put("\n");
     result.kind = kSolveBadPosition;
     return result;
-  }
-  if (!solver_) {
-    solver_ = std::make_unique<mate::Solver>(settings_.hashBytes - settings_.hashBytes / kPlainShare);
-    plain_ = std::make_unique<mate::Solver>(settings_.hashBytes / kPlainShare);
-    plain_->CountFutileDrops(false);
-    solver_->IsolateProblems(true);
-    plain_->IsolateProblems(true);
   }
   mate::Limits limits;
   limits.nodes = settings_.nodes;

@@ -46,6 +46,8 @@ struct SolveResult {
 // One a thread: its searches keep their tables from problem to problem.
 class ProblemJudge {
  public:
+  // Has the tables at once (std::bad_alloc where they cannot be had), so
+  // that a run can find out before its first problem.
   explicit ProblemJudge(const SolveSettings& settings);
   ~ProblemJudge();
   // Prints the problem's line.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
@@ -392,6 +393,51 @@ TEST(EndToEnd, SolveJobsGiveTheRunOfOneJob) {
       EXPECT_EQ(b.console, a.console);
       EXPECT_EQ(ReadTree(many.path()), files);
     }
+  }
+}
+
+// --hash and --jobs have their tables before the first problem: where the
+// address space (RLIMIT_AS) cannot hold them the run names the option and
+// the amount and writes nothing, exit 255; where it can, it runs.
+TEST(EndToEnd, SolveTablesAreHadBeforeTheFirstProblem) {
+  RANZO_SKIP_ON_WINDOWS("needs an address space limit (RLIMIT_AS)");
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+  if (std::getenv("RANZO_WRAPPER") != nullptr) GTEST_SKIP() << "a wrapper takes memory of its own";
+  const struct {
+    std::vector<std::string> args;
+    const char* refusal;  // nullptr: the run goes on
+  } kCases[] = {
+      {{"--solve", "--hash", "1024"}, "--hash 1024 MB を確保できません。\a\n"},
+      {{"--solve", "--jobs", "8", "--hash", "100"},
+       "--jobs 8 × --hash 100 MB = 800 MB を確保できません。\a\n"},
+      {{"--html", "--solve", "--jobs", "3", "--hash", "300"},
+       "--jobs 3 × --hash 300 MB = 900 MB を確保できません。\a\n"},
+      {{"--solve", "--jobs", "2", "--hash", "64"}, nullptr},
+  };
+  RunOptions limit;
+  limit.memoryLimit = 512l << 20;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    SampleWith(dir.path(), {});
+    const std::map<std::string, std::string> before = ReadTree(dir.path());
+    std::vector<std::string> args = c.args;
+    args.push_back("tsume");
+    const RunResult r = RunIn(dir.path(), args, limit);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(r.status, 0) << r.errors;
+      EXPECT_EQ(ReadTree(dir.path()).size(), before.size() + 20);
+      continue;
+    }
+    EXPECT_EQ(r.status, 255);
+    const std::string refusal = AsConsole(Sjis(c.refusal));
+    ASSERT_GE(r.console.size(), refusal.size());
+    EXPECT_EQ(r.console.substr(r.console.size() - refusal.size()), refusal);
+    EXPECT_EQ(std::count(r.console.begin(), r.console.end(), '\n'), 5);  // the banner's four lines and it
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(ReadTree(dir.path()), before);
   }
 }
 
