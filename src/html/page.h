@@ -13,10 +13,15 @@
 
 namespace ranzo::html {
 
-// Each problem is an <article id="p0001" data-sfen="…" data-moves="…">: its
-// position as SFEN, the resolved moves of its solution as USI moves, its
-// header fields as text, the verdicts, and its moves as a list behind a
-// <details>. Texts are Shift_JIS and are converted and escaped here.
+// The problems travel as compact data, one JSON array a line inside a
+// <script type="application/json">, and the script builds each problem's
+// <article id="p0001"> from it only when it comes near the screen: a page of
+// 100,000 problems stays small and opens at once. A problem's line holds its
+// number, position (SFEN), header fields, its moves as pairs of USI and KI2
+// text (squares as ASCII digits, turned into the page's notation by the
+// script), the source text past the last move that resolved, and its
+// verdicts. Texts are Shift_JIS and are converted and escaped here; control
+// characters become spaces.
 class Page {
  public:
   // name: the output prefix, shown as the page's title.
@@ -36,10 +41,8 @@ class Page {
   const std::string& Finish();
 
  private:
-  // Appends Shift_JIS text to out, converted and escaped.
-  void Text(std::string& out, std::string_view sjis);
-  // "<li>label：text" when the text is more than padding.
-  void Field(std::string_view label, std::string_view sjis);
+  // Appends Shift_JIS text to out as a JSON string, converted and escaped.
+  void String(std::string& out, std::string_view sjis);
 
   SjisToUtf8 utf8_;
   std::string out_;
@@ -53,19 +56,26 @@ class Page {
   shogi::Position position_;
   SetupStatus setup_ = SetupStatus::kOk;
   shogi::Square previous_ = shogi::kNoSquare;
-  std::string head_;      // the article up to its verdicts
-  std::string usi_;       // data-moves
-  std::string moves_;     // the <li> of the moves
+  std::string head_;      // the problem's line up to its moves
+  std::string moves_;     // "R*2d 24飛 1c2d 同玉": USI and KI2 text, move by move
   std::string rest_;      // the source text past the last resolved move (Shift_JIS)
-  std::string verdicts_;  // their <p>
-  std::string sfen_;
-  std::string ending_;  // what follows the last move ("まで3手詰")
-  int moveCount_ = 0;
+  std::string verdicts_;  // their arrays, each behind a comma
+  std::string ending_;    // what follows the last move ("まで3手詰")
   std::string scratch_;
 };
 
 // Appends text to out with & < > " as character references, and the control
 // characters, which HTML does not allow, as U+FFFD.
 void AppendEscaped(std::string& out, std::string_view utf8);
+
+// Appends text to out as a JSON string that may stand inside a <script>: " and
+// \ escaped, < > & as \u003c \u003e \u0026 (no "</script>" can end the data
+// early), the control characters (below 0x20, 0x7F) as spaces.
+void AppendJsonString(std::string& out, std::string_view utf8);
+
+// What a verdict shows on the problem's card, the rest staying with the
+// solution: the text up to its first "（" or turn mark (▲ ▽ △), without the
+// padding before it. "11手詰　完全　▲21角成 …" shows "11手詰　完全". Shift_JIS.
+std::string_view VerdictHead(std::string_view sjis);
 
 }  // namespace ranzo::html

@@ -294,7 +294,8 @@ describe('the sample page', () => {
     assert.ok(await inView('p0012'), 'problem 12 in view and marked');
     await page.waitForSelector('#p0012 .d svg');
     await page.$eval('#q', (q) => { q.value = '頭金'; q.dispatchEvent(new Event('input')); });
-    assert.ok(await page.$eval('#p0016', (a) => a.hidden), 'the filter hides problem 16');
+    assert.ok(await page.evaluate(() => { const a = document.getElementById('p0016'); return !a || a.hidden; }),
+      'the filter hides problem 16');
     await page.evaluate(() => { location.hash = '#0016'; });
     await page.waitForFunction(() => !document.getElementById('p0016').hidden);
     // The scroll to it may land a frame after it is shown.
@@ -377,9 +378,12 @@ describe(`${LARGE.toLocaleString('en')} problems`, () => {
       document.body.getBoundingClientRect();  // the layout it causes
       return { filter: Math.round(done - start), layout: Math.round(performance.now() - done) };
     });
-    const shown = await page.evaluate(() => [...document.querySelectorAll('main article')].filter((a) => !a.hidden).length);
     console.log(`${LARGE} problems: filtered in ${filtered.filter} ms, laid out again in ${filtered.layout} ms`);
-    assert.equal(shown, LARGE / 20 * sampleProblems().filter((p) => p.title.includes('頭金')).length);
+    // Only the problems near the screen are built: the count says how many the filter let through.
+    const expected = LARGE / 20 * sampleProblems().filter((p) => p.title.includes('頭金')).length;
+    assert.equal(await page.$eval('#count', (o) => o.textContent), `${expected} / ${LARGE}題`);
+    const titles = await page.$$eval('main article', (as) => as.map((a) => a.querySelector('.t').textContent));
+    assert.ok(titles.length > 0 && titles.every((t) => t.includes('頭金')), `built after the filter: ${titles}`);
     await page.evaluate(() => { location.hash = '#9999'; });
     await page.waitForSelector('#p9999 .d svg');
     const top = await page.$eval('#p9999', (a) => a.getBoundingClientRect().top);
