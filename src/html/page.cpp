@@ -159,7 +159,11 @@ void Page::BeginProblem(const Problem& problem, int number, bool withSolutions) 
     AppendDecimal(head_, 10 * (Signed(d[4]) - 48) + (Signed(d[5]) - 48));
     head_.append("月\",");
   } else {
-    head_.append("0,");
+    // The year of a date the problem file gives as it stands ("200208"), for the filter.
+    const bool digits = d[0] >= '0' && d[0] <= '9' && d[1] >= '0' && d[1] <= '9' && d[2] >= '0' && d[2] <= '9' &&
+                        d[3] >= '0' && d[3] <= '9';
+    AppendDecimal(head_, digits ? 1000 * (d[0] - '0') + 100 * (d[1] - '0') + 10 * (d[2] - '0') + (d[3] - '0') : 0);
+    head_.push_back(',');
     String(head_, d[0] != ' ' ? Trimmed(d) : std::string_view());
     head_.push_back(',');
   }

@@ -184,7 +184,7 @@
   // A problem's verdict as a filter knows it: the solver's code, or the check's outcome.
   function verdictKey(p) {
     for (const [label, sound, card] of p[VERDICTS]) {
-      if (label === '解図') return `解図 ${card.replace(/^\d+手詰\s*/, '') || card}`;
+      if (label === '解図') return `解図 ${card.replace(/^\d+手詰\s*/, '').split(/\s/)[0] || card}`;
     }
     for (const [label, sound] of p[VERDICTS]) return `${label} ${sound ? '正' : '誤'}`;
     return '';

@@ -184,5 +184,26 @@ TEST(Page, ADamagedPositionIsShownAsItStandsWithItsFault) {
   }
 }
 
+TEST(Page, TheDateAsTheFileGivesItAndItsYearForTheFilter) {
+  static const struct {
+    const char* date;
+    const char* data;  // year, shown text
+  } kCases[] = {
+      {"195806", ",1958,\"1958年6月\","},
+      {"200208", ",2002,\"200208\","},  // the file shows it as it stands; the year still filters
+      {"S33   ", ",0,\"S33\","},
+      {"      ", ",0,\"\","},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.date);
+    Problem problem = test::ProblemFromSfen(kStart);
+    Copy(problem.date, sizeof problem.date, c.date);
+    OnePage p;
+    p.Begin(problem);
+    p.End();
+    EXPECT_TRUE(p.Has(c.data)) << p.line;
+  }
+}
+
 }  // namespace
 }  // namespace ranzo
