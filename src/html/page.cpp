@@ -60,6 +60,11 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
   out.push_back('"');
+  AppendJsonChars(out, utf8);
+  out.push_back('"');
+}
+
+void AppendJsonChars(std::string& out, std::string_view utf8) {
   for (const char c : utf8) {
     switch (c) {
       case '"':
@@ -81,7 +86,6 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
         out.push_back((c >= 0 && c < 0x20) || c == 0x7F ? ' ' : c);
     }
   }
-  out.push_back('"');
 }
 
 std::string_view VerdictHead(std::string_view sjis) {
@@ -94,15 +98,18 @@ std::string_view VerdictHead(std::string_view sjis) {
   return Trimmed(sjis.substr(0, end));
 }
 
-Page::Page(std::string_view name) {
+Page::Page(std::string_view name) : Page(name, held_) {}
+
+Page::Page(std::string_view name, Console& sink) : sink_(sink) {
+  std::string out;
   std::string title;
   utf8_.Append(title, name);
   AppendEscaped(name_, title);
-  out_.append(
+  out.append(
       "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>");
-  out_.append(name_).append(" 詰将棋</title><style>").append(kPageStyle).append("</style></head>\n<body>");
-  out_.append("<header><h1>")
+  out.append(name_).append(" 詰将棋</title><style>").append(kPageStyle).append("</style></head>\n<body>");
+  out.append("<header><h1>")
       .append(name_)
       .append(
           "</h1><form id=\"filter\" role=\"search\"><input type=\"search\" id=\"q\" "
@@ -114,6 +121,15 @@ Page::Page(std::string_view name) {
           "</select><label><input type=\"checkbox\" id=\"answers\">解答も印刷</label>"
           "<output id=\"count\" aria-live=\"polite\"></output></form></header>\n<main id=\"list\"></main>\n"
           "<script id=\"data\" type=\"application/json\">[\n");
+  sink_.Write(out);
+}
+
+void Page::Stream(std::string_view sjis) {
+  scratch_.clear();
+  utf8_.Append(scratch_, sjis);
+  piece_.clear();
+  AppendJsonChars(piece_, scratch_);
+  sink_.Write(piece_);
 }
 
 void Page::String(std::string& out, std::string_view sjis) {
@@ -127,9 +143,10 @@ void Page::BeginProblem(const Problem& problem, int number, bool withSolutions) 
   withSolutions_ = withSolutions;
   lines_ = false;
   stopped_ = false;
+  anyMove_ = false;
+  restOpen_ = false;
+  anyRest_ = false;
   previous_ = shogi::kNoSquare;
-  moves_.clear();
-  rest_.clear();
   ending_.clear();
   verdicts_.clear();
   setup_ = SetUpPosition(problem, position_);
@@ -177,7 +194,8 @@ void Page::BeginProblem(const Problem& problem, int number, bool withSolutions) 
   String(head_, Trimmed(problem.remarks));
   head_.push_back(',');
   String(head_, setup_ != SetupStatus::kOk ? SetupReason(setup_) : std::string_view());
-  head_.push_back(',');
+  head_.append(",\"");  // the moves begin
+  sink_.Write(head_);
 }
 
 void Page::AddLine(std::string_view moveText, const Replay& replay) {
@@ -194,9 +212,13 @@ void Page::AddLine(std::string_view moveText, const Replay& replay) {
       char ki2[shogi::kMaxKi2MoveLength];
       const shogi::Ki2Text text =
           shogi::WriteKi2Move(position_, move, previous_, shogi::SquareStyle::kAscii, ki2);
-      if (!moves_.empty()) moves_.push_back(' ');
-      moves_.append(shogi::UsiMove(move)).push_back(' ');
-      utf8_.Append(moves_, {ki2, text.length});
+      scratch_.clear();
+      if (anyMove_) scratch_.push_back(' ');
+      scratch_.append(shogi::UsiMove(move));
+      scratch_.push_back(' ');
+      utf8_.Append(scratch_, {ki2, text.length});
+      sink_.Write(scratch_);
+      anyMove_ = true;
       position_.Play(move);
       previous_ = move.to;
       // The replay's texts are views of the line's text, in order.
@@ -206,8 +228,13 @@ void Page::AddLine(std::string_view moveText, const Replay& replay) {
   used = used > moveText.size() ? moveText.size() : used;
   const std::string_view rest = Trimmed(moveText.substr(used));
   if (stopped_) {
-    if (!rest_.empty() && !rest.empty()) rest_.push_back(' ');
-    rest_.append(rest);
+    if (!restOpen_) sink_.Write("\",\"");  // the moves end, the source text begins
+    restOpen_ = true;
+    if (!rest.empty()) {
+      if (anyRest_) sink_.Write(" ");
+      Stream(rest);
+      anyRest_ = true;
+    }
   } else {
     ending_.assign(rest);
   }
@@ -225,18 +252,20 @@ void Page::AddVerdict(std::string_view label, std::string_view text, bool sound)
 
 void Page::EndProblem() {
   ++problems_;
-  out_.append(head_).append(withSolutions_ && lines_ ? "1," : withSolutions_ ? "0," : "-1,");
-  AppendJsonString(out_, moves_);
-  out_.push_back(',');
-  String(out_, rest_);
-  out_.push_back(',');
-  String(out_, ending_);
-  out_.append(",[").append(verdicts_).append("]]\n");
+  // The moves, or the source text past them, end; then the text behind the
+  // last move, whether there were lines (-1: no solution file), the verdicts.
+  std::string& tail = piece_;
+  tail.assign(restOpen_ ? "\"," : "\",\"\",");
+  String(tail, ending_);
+  tail.append(withSolutions_ && lines_ ? ",1,[" : withSolutions_ ? ",0,[" : ",-1,[");
+  tail.append(verdicts_).append("]]\n");
+  sink_.Write(tail);
 }
 
-const std::string& Page::Finish() {
-  out_.append("]</script>\n<script>").append(kPageScript).append("</script></body></html>\n");
-  return out_;
+void Page::Finish() {
+  std::string tail("]</script>\n<script>");
+  tail.append(kPageScript).append("</script></body></html>\n");
+  sink_.Write(tail);
 }
 
 }  // namespace ranzo::html

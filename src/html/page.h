@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/console.h"
 #include "common/utf8.h"
 #include "problem/problem.h"
 #include "shogi/position.h"
@@ -24,8 +25,12 @@ namespace ranzo::html {
 // characters become spaces.
 class Page {
  public:
-  // name: the output prefix, shown as the page's title.
+  // name: the output prefix, shown as the page's title. The page goes to
+  // sink as it is made, a problem's moves as they are read, so that nothing
+  // of it grows with the database or with a problem; without a sink it is
+  // held, for Held.
   explicit Page(std::string_view name);
+  Page(std::string_view name, Console& sink);
 
   // withSolutions: the run has a solution file (else no solution is shown).
   void BeginProblem(const Problem& problem, int number, bool withSolutions);
@@ -37,15 +42,20 @@ class Page {
   void AddVerdict(std::string_view label, std::string_view text, bool sound);
   void EndProblem();
 
-  // The whole page, once; nothing may be added after it.
-  const std::string& Finish();
+  // Ends the page, once; nothing may be added after it.
+  void Finish();
+  // The whole page, when it had no sink of its own.
+  const std::string& Held() const { return held_.text; }
 
  private:
   // Appends Shift_JIS text to out as a JSON string, converted and escaped.
   void String(std::string& out, std::string_view sjis);
+  // Writes Shift_JIS text to the sink as the inside of a JSON string.
+  void Stream(std::string_view sjis);
 
   SjisToUtf8 utf8_;
-  std::string out_;
+  StringConsole held_;
+  Console& sink_;
   std::string name_;
   int problems_ = 0;
   // The problem being read.
@@ -53,20 +63,29 @@ class Page {
   bool withSolutions_ = false;
   bool lines_ = false;
   bool stopped_ = false;  // a move did not resolve: the rest is source text
+  bool anyMove_ = false;   // a move is written
+  bool restOpen_ = false;  // the moves are closed, the source text past them begun
+  bool anyRest_ = false;   // some of that text is written
   shogi::Position position_;
   SetupStatus setup_ = SetupStatus::kOk;
   shogi::Square previous_ = shogi::kNoSquare;
-  std::string head_;      // the problem's line up to its moves
-  std::string moves_;     // "R*2d 24飛 1c2d 同玉": USI and KI2 text, move by move
-  std::string rest_;      // the source text past the last resolved move (Shift_JIS)
+  // The problem's line is written as it comes: its head, then its moves
+  // ("R*2d 24飛 1c2d 同玉": USI and KI2 text, move by move), then the source
+  // text past the last resolved move, then what follows.
+  std::string head_;
   std::string verdicts_;  // their arrays, each behind a comma
   std::string ending_;    // what follows the last move ("まで3手詰")
   std::string scratch_;
+  std::string piece_;
 };
 
 // Appends text to out with & < > " as character references, and the control
 // characters, which HTML does not allow, as U+FFFD.
 void AppendEscaped(std::string& out, std::string_view utf8);
+
+// Appends text to out as the inside of a JSON string (AppendJsonString
+// without the quotes).
+void AppendJsonChars(std::string& out, std::string_view utf8);
 
 // Appends text to out as a JSON string that may stand inside a <script>: " and
 // \ escaped, < > & as \u003c \u003e \u0026 (no "</script>" can end the data

@@ -154,8 +154,8 @@
 
   // The fields of a problem's array (see the page's writer).
   const N = 0, SFEN = 1, LEN = 2, TITLE = 3, AUTHOR = 4, MAGAZINE = 5, PAGE = 6, YEAR = 7, DATE = 8,
-        SOURCE = 9, COMPLETE = 10, CLASS = 11, REMARKS = 12, FAULT = 13, LINES = 14, MOVES = 15,
-        REST = 16, ENDING = 17, VERDICTS = 18;
+        SOURCE = 9, COMPLETE = 10, CLASS = 11, REMARKS = 12, FAULT = 13, MOVES = 14, REST = 15,
+        ENDING = 16, LINES = 17, VERDICTS = 18;
   const COMPLETENESS = ['完全', '余早詰', '不詰', '不詰と余早詰', '変化長', '駒余り'];
   const CLASSIFICATION = ['実戦型（11香型）', '実戦型（21桂型）', '実戦型（21桂11香型）'];
   const BLOCK = 24;

@@ -34,7 +34,8 @@ struct OnePage {
   }
   void End() {
     page.EndProblem();
-    all = page.Finish();
+    page.Finish();
+    all = page.Held();
     const std::string open = "<script id=\"data\" type=\"application/json\">[\n";
     const std::size_t from = all.find(open) + open.size();
     line = all.substr(from, all.find('\n', from) - from);
@@ -136,7 +137,7 @@ TEST(Page, CarriesThePositionTheResolvedMovesAndTheirTexts) {
   p.End();
   EXPECT_EQ(p.line.rfind("[12,\"9/9/8k/9/9/9/9/9/9 b RG 1\",3,", 0), 0u) << p.line;
   // Each move as USI and as KI2 text, then the text past the moves and what follows the last.
-  EXPECT_TRUE(p.Has(",1,\"R*2d 24飛 1c2d 同玉 G*2c 23金\",\"\",\"まで3手詰\",[]]")) << p.line;
+  EXPECT_TRUE(p.Has(",\"R*2d 24飛 1c2d 同玉 G*2c 23金\",\"\",\"まで3手詰\",1,[]]")) << p.line;
 }
 
 TEST(Page, AProblemWithoutSolutionLines) {
@@ -147,7 +148,7 @@ TEST(Page, AProblemWithoutSolutionLines) {
     p.End();
     EXPECT_EQ(p.line.rfind("[10000,\"9/9/8k/9/9/9/9/9/9 b RG 1\",", 0), 0u) << p.line;
     // 0: no solution lines (手順なし); -1: a run without a solution file, which shows no solution at all.
-    EXPECT_TRUE(p.Has(withSolutions ? ",0,\"\",\"\",\"\",[]]" : ",-1,\"\",\"\",\"\",[]]")) << p.line;
+    EXPECT_TRUE(p.Has(withSolutions ? ",\"\",\"\",\"\",0,[]]" : ",\"\",\"\",\"\",-1,[]]")) << p.line;
   }
 }
 
@@ -157,7 +158,7 @@ TEST(Page, AMoveThatDoesNotResolveEndsTheStepsAndTheSourceTextFromItOnIsShown) {
   p.Line("24飛同玉22角/");  // no bishop in hand
   p.Line("同玉12金まで5手詰");
   p.End();
-  EXPECT_TRUE(p.Has(",1,\"R*2d 24飛 1c2d 同玉\",\"22角/ 同玉12金まで5手詰\",\"\",[]]")) << p.line;
+  EXPECT_TRUE(p.Has(",\"R*2d 24飛 1c2d 同玉\",\"22角/ 同玉12金まで5手詰\",\"\",1,[]]")) << p.line;
 }
 
 TEST(Page, ADamagedPositionIsShownAsItStandsWithItsFault) {
@@ -180,7 +181,7 @@ TEST(Page, ADamagedPositionIsShownAsItStandsWithItsFault) {
     p.End();
     EXPECT_EQ(p.line.rfind(std::string("[1,\"") + c.sfen + "\",", 0), 0u) << p.line;
     // The fault, then no move resolved and the whole text kept.
-    EXPECT_TRUE(p.Has(std::string(",\"") + c.fault + "\",1,\"\",\"24飛/\",\"\",[]]")) << p.line;
+    EXPECT_TRUE(p.Has(std::string(",\"") + c.fault + "\",\"\",\"24飛/\",\"\",1,[]]")) << p.line;
   }
 }
 
