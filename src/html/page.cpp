@@ -177,19 +177,22 @@ void Page::BeginProblem(const Problem& problem, int number, bool withSolutions) 
     head_.append("月\",");
   } else {
     // The year of a date the problem file gives as it stands ("200208"), for the filter.
-    const bool digits = d[0] >= '0' && d[0] <= '9' && d[1] >= '0' && d[1] <= '9' && d[2] >= '0' && d[2] <= '9' &&
-                        d[3] >= '0' && d[3] <= '9';
-    AppendDecimal(head_, digits ? 1000 * (d[0] - '0') + 100 * (d[1] - '0') + 10 * (d[2] - '0') + (d[3] - '0') : 0);
+    const bool digits = d[0] >= '0' && d[0] <= '9' && d[1] >= '0' && d[1] <= '9' && d[2] >= '0' &&
+                        d[2] <= '9' && d[3] >= '0' && d[3] <= '9';
+    AppendDecimal(head_,
+                  digits ? 1000 * (d[0] - '0') + 100 * (d[1] - '0') + 10 * (d[2] - '0') + (d[3] - '0') : 0);
     head_.push_back(',');
     String(head_, d[0] != ' ' ? Trimmed(d) : std::string_view());
     head_.push_back(',');
   }
   String(head_, Trimmed(problem.source));
   head_.push_back(',');
-  AppendDecimal(head_, problem.completeness >= '0' && problem.completeness <= '5' ? problem.completeness - '0' : -1);
-  head_.push_back(',');
   AppendDecimal(head_,
-                problem.classification >= '1' && problem.classification <= '3' ? problem.classification - '1' : -1);
+                problem.completeness >= '0' && problem.completeness <= '5' ? problem.completeness - '0' : -1);
+  head_.push_back(',');
+  AppendDecimal(head_, problem.classification >= '1' && problem.classification <= '3'
+                           ? problem.classification - '1'
+                           : -1);
   head_.push_back(',');
   String(head_, Trimmed(problem.remarks));
   head_.push_back(',');

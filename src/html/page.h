@@ -62,7 +62,7 @@ class Page {
   int number_ = 0;
   bool withSolutions_ = false;
   bool lines_ = false;
-  bool stopped_ = false;  // a move did not resolve: the rest is source text
+  bool stopped_ = false;   // a move did not resolve: the rest is source text
   bool anyMove_ = false;   // a move is written
   bool restOpen_ = false;  // the moves are closed, the source text past them begun
   bool anyRest_ = false;   // some of that text is written

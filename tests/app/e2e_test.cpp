@@ -417,7 +417,8 @@ TEST(EndToEnd, HtmlChangesNothingElse) {
       EXPECT_NE(page.find(id), std::string::npos) << id;
     }
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
-    EXPECT_EQ(page.find("[\"検査\",1,\"正しい手順です\",\"正しい手順です（3手詰）\"]") != std::string::npos, check);
+    EXPECT_EQ(page.find("[\"検査\",1,\"正しい手順です\",\"正しい手順です（3手詰）\"]") != std::string::npos,
+              check);
   }
   {
     // The solver's verdicts go on the page too.

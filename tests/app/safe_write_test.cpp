@@ -102,7 +102,8 @@ TEST(SafeWrites, ThePageTakesItsNameOnlyWhole) {
       {"a read-only file",
        [](const fs::path& d) {
          WriteFile(d / "t.html", "kept");
-         fs::permissions(d / "t.html", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         fs::permissions(d / "t.html",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
        false, true},
   };
@@ -118,7 +119,8 @@ TEST(SafeWrites, ThePageTakesItsNameOnlyWhole) {
     options.unprivileged = c.unprivileged;
     const RunResult r = RunIn(dir.path(), {"--html", "t"}, options);
     EXPECT_EQ(r.status, c.written ? 0 : 1);
-    EXPECT_NE(r.console.find("t.html" + (c.written ? kWritten : kCannotWrite)), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find("t.html" + (c.written ? kWritten : kCannotWrite)), std::string::npos)
+        << r.console;
     EXPECT_EQ(ReadFile(dir.path() / "victim.txt"), "not the converter's");
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "nowhere.txt")));
     if (c.written) {

@@ -75,7 +75,7 @@ TEST(Page, FieldsAreConvertedAndEscapedAndNeverOpenAnElement) {
   Copy(problem.title, sizeof problem.title, std::string("<&\"").append(Sjis("金")));
   Copy(problem.author, sizeof problem.author, "</script>");
   Copy(problem.source, sizeof problem.source, Sjis("　作品集 ") + "\x81");  // padding, a cut character
-  Copy(problem.remarks, sizeof problem.remarks, "a\x1B[1m\x7F\\b");      // control bytes, a backslash
+  Copy(problem.remarks, sizeof problem.remarks, "a\x1B[1m\x7F\\b");         // control bytes, a backslash
   problem.moveCount = 3;
   OnePage p;
   p.Begin(problem);
