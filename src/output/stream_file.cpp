@@ -1,11 +1,13 @@
 #include "output/stream_file.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -43,16 +45,47 @@ std::size_t FolderLength(const std::string& path) {
   return end;
 }
 
-// A regular file the user may not write stands at path: it is left alone, as
-// the problem files' writer leaves it.
-bool ReadOnlyAt(const std::string& path) {
+// A new file at path, created exclusively (never through a link), open for
+// writing bytes; null where any name stands there.
+std::FILE* CreateNew(const std::string& path) {
+#ifdef _WIN32
+  const int fd =
+      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) _close(fd);
+#else
+  int fd;
+  do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) close(fd);
+#endif
+  return file;
+}
+
+// A folder, or a regular file the user may not write, stands at path: it is
+// left alone, as the problem files' writer leaves it.
+bool LeaveAlone(const std::string& path) {
 #ifdef _WIN32
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
 #else
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  return S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+#endif
+}
+
+// Moves from over to, replacing a file or a link (never its target) there.
+bool MoveOver(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
 }
 
@@ -63,8 +96,7 @@ StreamFile::StreamFile(std::string path) : path_(std::move(path)) {
   temporary_.append("ranzo32-");
   AppendDecimal(temporary_, ProcessId());
   temporary_.append(".stream.tmp");
-  // "x": created new, failing where any name (a link too) stands.
-  file_ = std::fopen(temporary_.c_str(), "wbx");
+  file_ = CreateNew(temporary_);
   failed_ = file_ == nullptr;
 }
 
@@ -87,12 +119,7 @@ bool StreamFile::Commit() {
   const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  std::error_code error;
-  if (!failed_ && flushed && closed && !std::filesystem::is_directory(path_, error) && !ReadOnlyAt(path_)) {
-    // Replaces a file or a link at the name, as rename does on every system.
-    std::filesystem::rename(temporary_, path_, error);
-    if (!error) return true;
-  }
+  if (!failed_ && flushed && closed && !LeaveAlone(path_) && MoveOver(temporary_, path_)) return true;
   std::remove(temporary_.c_str());
   return false;
 }
