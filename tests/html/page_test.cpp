@@ -206,5 +206,45 @@ TEST(Page, TheDateAsTheFileGivesItAndItsYearForTheFilter) {
   }
 }
 
+// The page goes to its sink as it is made: each line's moves are there as
+// soon as the line is read, so that no problem is held whole; and what a sink
+// receives is the page a held one gives.
+TEST(Page, StreamsEachLinesMovesToItsSinkAsTheLineIsRead) {
+  static const struct {
+    const char* line;
+    const char* written;  // what the sink has received last
+  } kCases[] = {
+      {"24飛/", "R*2d 24飛"},
+      {"同玉/", " 1c2d 同玉"},
+      {"22角/", "\",\"22角/"},  // no bishop in hand: the moves end, the source text begins
+      {"同玉まで5手詰", "同玉まで5手詰"},
+  };
+  StringConsole sink;
+  html::Page streamed("tsume", sink);
+  html::Page held("tsume");
+  Replay replay;
+  const Problem problem = test::ProblemFromSfen(kStart);
+  replay.Begin(problem);
+  streamed.BeginProblem(problem, 1, true);
+  held.BeginProblem(problem, 1, true);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const std::string text = Sjis(c.line);
+    replay.PlayLine(text);
+    streamed.AddLine(text, replay);
+    held.AddLine(text, replay);
+    const std::string written = c.written;  // the page is UTF-8
+    ASSERT_GE(sink.text.size(), written.size());
+    EXPECT_EQ(sink.text.substr(sink.text.size() - written.size()), written);
+  }
+  for (html::Page* page : {&streamed, &held}) {
+    page->AddVerdict("検査", Sjis("正しい手順です"), true);
+    page->EndProblem();
+    page->Finish();
+  }
+  EXPECT_EQ(sink.text, held.Held());
+  EXPECT_TRUE(held.Held().size() > sink.text.size() / 2 && held.Held().find("</html>") != std::string::npos);
+}
+
 }  // namespace
 }  // namespace ranzo
