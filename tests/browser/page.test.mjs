@@ -531,7 +531,7 @@ describe('the solved page', () => {
       }
       const rows = new Set(seen.map((a) => Math.round(a.top))).size;
       assert.ok(rows * 2 <= seen.length, `several problems a row (${rows} rows)`);
-      const visible = await page.$$eval('header, .ctl, button, summary::marker', (es) => es.filter((e) => e.getClientRects().length > 0).length);
+      const visible = await page.$$eval('header, .ctl, button', (es) => es.filter((e) => e.getClientRects().length > 0).length);
       assert.equal(visible, 0);
       if (!answers) {
         const pdf = Buffer.from(await page.pdf({ format: 'A4' })).toString('latin1');
@@ -571,6 +571,10 @@ describe(`${LARGE.toLocaleString('en')} problems`, () => {
     console.log(`${LARGE} problems: open to the first diagram ${opened} ms (DOMContentLoaded ${timing.domContentLoaded} ms,` +
       ` load ${timing.load} ms), ${drawn} diagrams drawn`);
     assert.ok(drawn < 200, `only what is near the screen is drawn (${drawn})`);
+    // Only the problems near the screen are built: fewer elements than problems.
+    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
+    console.log(`${LARGE} problems: ${elements} elements`);
+    assert.ok(elements < LARGE, `${elements} elements`);
 
     const filtered = await page.evaluate(() => {
       const q = document.getElementById('q');
