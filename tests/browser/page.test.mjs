@@ -373,9 +373,9 @@ const inPageNotation = (text) => text.replace(/▽/g, '△')
   .replace(/([▲△])([1-9])([1-9])/g, (_, mark, f, r) => mark + WIDE[f] + NUMERALS[r]);
 
 // The solver's console line of each problem: number → what follows "：".
-function solverLines() {
+function solverLines(text = solvedConsole) {
   const lines = new Map();
-  for (const m of solvedConsole.matchAll(/^解図 (\d+)：(.*)$/gm)) lines.set(`p${m[1]}`, m[2]);
+  for (const m of text.matchAll(/^解図 (\d+)：(.*)$/gm)) lines.set(`p${m[1]}`, m[2]);
   return lines;
 }
 
@@ -456,6 +456,31 @@ describe('the solved page', () => {
       await page.close();
       assert.deepEqual(errors, []);
     }
+  });
+
+  test('without a solution file the solver\'s line is still kept behind 手順, and no 手順なし is said', async () => {
+    const dir = join(work, 'unsolved');
+    mkdirSync(dir);
+    writeFileSync(join(dir, 'tsume.dia'), readFileSync(join(solved, 'tsume.dia')));
+    const run = spawnSync(resolve(ranzo32), ['--html', '--solve', 'tsume'], { cwd: dir, stdio: ['ignore', 'pipe', 'inherit'] });
+    const lines = solverLines(new TextDecoder('shift_jis').decode(run.stdout));
+    assert.equal(lines.size, 20 + LONG.length);
+    const { page, errors } = await open(pathToFileURL(join(dir, 'tsume.html')).href);
+    const seen = await page.$$eval('main article', (as) => as.map((a) => ({
+      id: a.id,
+      card: [...a.querySelectorAll(':scope > p')].map((p) => p.textContent),
+      inside: [...a.querySelectorAll('details > *:not(summary)')].map((e) => e.textContent),
+      list: a.querySelectorAll('.m').length,
+    })));
+    assert.equal(seen.length, 20 + LONG.length);
+    for (const [id, line] of lines) {
+      const a = seen.find((x) => x.id === id);
+      assert.ok(a.card.length === 1 && !a.card[0].includes('手順なし') && !/[▲△▽]/.test(a.card[0]), `${id}: ${a.card}`);
+      assert.equal(a.list, 0, `${id}: no move list without solution lines`);
+      if (/▲/.test(line)) assert.deepEqual(a.inside, [`解図：${inPageNotation(line)}`], `${id}: the line inside`);
+    }
+    await page.close();
+    assert.deepEqual(errors, []);
   });
 
   test('copy SFEN puts the problem\'s position, as tsshogi reads its file, on the clipboard', async () => {
