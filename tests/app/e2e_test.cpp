@@ -34,10 +34,20 @@ TEST(EndToEnd, CommandLine) {
        {"tsume", "out.x", "ignored"},
        [](const fs::path& d) { WriteRecords(d / "tsume.dia", {SpringProblem()}); },
        {}},
-      // A slash is no folder separator for the five-byte cut: base name "data/".
+      // A slash ends a folder: the five-byte cut is of the file's own name, base
+      // name "data/tsume" (only the backslash did before, and it gave "data/").
       {"slash_base_name",
        {"data/tsumeshogi.dia"},
        [](const fs::path& d) { WriteRecords(d / "data" / "tsumeshogi.dia", {SpringProblem()}); },
+       {}},
+      // A dot in a folder is no extension, and "./" opens a database named like an option.
+      {"slash_folders",
+       {"./kifu.old/db/tsumeshogi.dia"},
+       [](const fs::path& d) { WriteRecords(d / "kifu.old" / "db" / "tsumeshogi.dia", {SpringProblem()}); },
+       {}},
+      {"dot_slash_option_like_name",
+       {"./--x"},
+       [](const fs::path& d) { WriteRecords(d / "--x.dia", {SnowProblem()}); },
        {}},
       // On Linux a backslash is an ordinary byte of a file name; on Windows it
       // separates folders, and the same run reads shogi.dia of folder old.set.
