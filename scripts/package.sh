@@ -23,7 +23,7 @@ done
 for page in ranzo32 ranzo_mate; do
   zcat "$work/stage/usr/share/man/man1/$page.1.gz" | grep -q "ranzo32 $version" || { echo "the manual page of $page names another version"; exit 1; }
 done
-zcat "$work/stage/usr/share/man/man1/ranzo32.1.gz" | grep -q -- '--html' || { echo "the manual page has no --html"; exit 1; }
+zcat "$work/stage/usr/share/man/man1/ranzo32.1.gz" | grep -qF '\-\-html' || { echo "the manual page has no --html"; exit 1; }
 
 (cd build/release && cpack -G DEB >/dev/null)
 deb=$(ls build/release/ranzo32_"$version"_*.deb)
