@@ -45,7 +45,8 @@ ranzo::Terminal FindTerminal() {
   if (terminal.output || terminal.errors) {
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
       const char* codeset = nl_langinfo(CODESET);
-      terminal.utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+      terminal.utf8 =
+          codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     }
     std::setlocale(LC_CTYPE, "C");
   }

@@ -29,7 +29,8 @@ std::string DeriveDatabaseName(std::string_view arg) {
   const std::size_t backslash = arg.rfind('\\');
   const std::size_t slash = arg.rfind('/');
   std::size_t from = backslash == std::string_view::npos ? 0 : backslash;
-  if (slash != std::string_view::npos && (backslash == std::string_view::npos || slash > backslash)) from = slash;
+  if (slash != std::string_view::npos && (backslash == std::string_view::npos || slash > backslash))
+    from = slash;
   const std::size_t dot = arg.find('.', from);
   return std::string(arg.substr(0, dot));
 }

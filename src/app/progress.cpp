@@ -1,5 +1,6 @@
 #include "app/progress.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/sjis.h"
@@ -42,7 +43,7 @@ std::string Progress::Line(long long done, long long total, double elapsed) {
   AppendClock(line, static_cast<long long>(elapsed));
   if (rate > 0 && done <= total) {
     line.append(sjis::kProgressLeft);
-    AppendClock(line, static_cast<long long>(static_cast<double>(total - done) / rate + 0.5));
+    AppendClock(line, std::llround(static_cast<double>(total - done) / rate));
   }
   return line;
 }

@@ -16,7 +16,8 @@ class Progress {
   // shown: standard error is a terminal and --quiet was not given. utf8: the
   // line in UTF-8, not Shift_JIS. sharesTerminal: standard output is a
   // terminal too, so the line is wiped before the console writes.
-  Progress(Console& errors, bool shown, bool utf8, bool sharesTerminal, Clock::time_point start = Clock::now());
+  Progress(Console& errors, bool shown, bool utf8, bool sharesTerminal,
+           Clock::time_point start = Clock::now());
 
   // The problems of the database.
   void SetTotal(long long total) { total_ = total; }

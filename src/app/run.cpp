@@ -199,7 +199,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
   Pipeline<Prepared> pipeline(std::max<std::size_t>(kPipelineDepth, 2 * static_cast<std::size_t>(count)));
   Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
-                  nullptr,  {},      {}, nullptr, false, {}};
+                  nullptr,  {},      {},    nullptr,
+                  false,    {}};
   if (options.solve) writers.solve = &solve;
   writers.progress = progress;
   writers.wipeProgress = progress && progress->SharesTerminal();
@@ -442,7 +443,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
 struct Shown {
   Utf8Console utf8;
   Console& console;
-  Shown(Console& target, bool inUtf8) : utf8(target), console(inUtf8 ? static_cast<Console&>(utf8) : target) {}
+  Shown(Console& target, bool inUtf8)
+      : utf8(target), console(inUtf8 ? static_cast<Console&>(utf8) : target) {}
   Shown(const Shown&) = delete;
   Shown& operator=(const Shown&) = delete;
   // An open line is printed however the run ends; not while an allocation
@@ -457,7 +459,8 @@ struct Shown {
 
 }  // namespace
 
-int RunMain(int argc, const char* const* argv, Console& stdConsole, Console& stdErrors, const Terminal& terminal) {
+int RunMain(int argc, const char* const* argv, Console& stdConsole, Console& stdErrors,
+            const Terminal& terminal) {
   // Options come before the database name; everything from it on is as ever.
   // They are read before the banner, which --encoding=utf-8 prints in UTF-8.
   const CommandLine c = ReadCommandLine(argc, argv);

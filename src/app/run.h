@@ -34,6 +34,7 @@ struct Terminal {
 // The whole process: returns its exit status. What the program has always
 // printed goes to console; hints, option errors and the progress line to
 // errors. On a terminal of a UTF-8 locale both are written in UTF-8.
-int RunMain(int argc, const char* const* argv, Console& console, Console& errors, const Terminal& terminal = {});
+int RunMain(int argc, const char* const* argv, Console& console, Console& errors,
+            const Terminal& terminal = {});
 
 }  // namespace ranzo

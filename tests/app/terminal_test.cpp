@@ -30,7 +30,8 @@ std::string ReadUntil(int fd, const std::string& want, std::chrono::milliseconds
   std::string got;
   const auto end = std::chrono::steady_clock::now() + limit;
   while (want.empty() || got.find(want) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -54,6 +55,7 @@ std::string RunOnTerminal(const fs::path& dir, const std::vector<std::string>& a
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     execve(argv[0], argv.data(), envp.data());
@@ -61,7 +63,7 @@ std::string RunOnTerminal(const fs::path& dir, const std::vector<std::string>& a
   }
   EXPECT_GT(pid, 0);
   if (pid <= 0) return {};
-  const std::string got = ReadUntil(master, {}, std::chrono::seconds(20));
+  std::string got = ReadUntil(master, {}, std::chrono::seconds(20));
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
@@ -158,9 +160,9 @@ TEST(Terminal, ProgressLine) {
     int lines;                                       // the lines drawn
   };
   const Case cases[] = {
-      {true, {{10, 500}, {20, 900}}, 0},                 // under a second: nothing
-      {true, {{10, 1000}, {11, 1100}, {12, 1200}}, 2},   // then a fifth of a second apart
-      {false, {{10, 1000}, {20, 5000}}, 0},              // a pipe, or --quiet
+      {true, {{10, 500}, {20, 900}}, 0},                // under a second: nothing
+      {true, {{10, 1000}, {11, 1100}, {12, 1200}}, 2},  // then a fifth of a second apart
+      {false, {{10, 1000}, {20, 5000}}, 0},             // a pipe, or --quiet
       {true, {{10, 1500}, {20, 3000}, {30, 3100}}, 2},
   };
   for (const Case& c : cases) {
@@ -169,7 +171,8 @@ TEST(Terminal, ProgressLine) {
     progress.SetTotal(100);
     for (const auto& [done, at] : c.updates) progress.Update(done, t0 + milliseconds(at));
     int lines = 0;
-    for (std::size_t at = errors.text.find('\r'); at != std::string::npos; at = errors.text.find('\r', at + 1))
+    for (std::size_t at = errors.text.find('\r'); at != std::string::npos;
+         at = errors.text.find('\r', at + 1))
       ++lines;
     EXPECT_EQ(lines, c.lines) << errors.text;
     progress.Finish();
