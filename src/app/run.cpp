@@ -19,6 +19,7 @@
 #include "app/solution_lines.h"
 #include "app/solve.h"
 #include "common/sjis.h"
+#include "common/utf8.h"
 #include "html/page.h"
 #include "output/writer.h"
 #include "problem/problem.h"
@@ -161,8 +162,10 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   const std::string path = databaseName + ".dia";
   Run run;
   std::FILE* database = OpenReadable(path, run.databaseBuffer, sizeof run.databaseBuffer);
+  const std::string& label = options.databaseLabel.empty() ? databaseName : options.databaseLabel;
+  const std::string shownPath = label + ".dia";
   if (database == nullptr) {
-    console.Put(path).Put(sjis::kCannotRead);
+    console.Put(shownPath).Put(sjis::kCannotRead);
     return -1;
   }
   if (progress) {
@@ -228,7 +231,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     Prepared* p = pipeline.Acquire();
     if (p == nullptr) break;  // the writing side failed
     p->before.text.clear();
-    DecodeProblemRecord(run.record, databaseName, number, run.problem, p->before);
+    DecodeProblemRecord(run.record, label, number, run.problem, p->before);
     p->fileName.assign(baseName);
     AppendDecimal(p->fileName, number, 4);
     p->fileName.append(extension);
@@ -263,12 +266,20 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     if (failure) std::rethrow_exception(failure);
   if (progress) progress->Finish();
   if (readFailed) {
-    console.Put(path).Put(sjis::kCannotRead);
+    console.Put(shownPath).Put(sjis::kCannotRead);
     status = -1;
   }
   std::fclose(database);
   if (run.solutions.ReadFailed()) status = -1;
-  if (page && WriteProblemFile(baseName + ".html", page->Finish(), console) != 0) writers.unwritten = true;
+  if (page) {
+    // Named as the problem files are: in UTF-8 with --encoding=utf-8.
+    std::string pageName = baseName + ".html";
+    std::string shownName;
+    output.FileName(pageName, shownName, 0, console);
+    SafeFileWriter pageWriter;
+    if (WriteProblemFile(pageWriter, pageName, page->Finish(), console, shownName) != 0)
+      writers.unwritten = true;
+  }
   if (checker) {
     checker->PrintSummary(console);
     PrintProblemNumbers(console, sjis::kUnsoundCheck, checker->Unsound());
@@ -504,11 +515,20 @@ int RunMain(int argc, const char* const* argv, Console& stdConsole, Console& std
     warn(sjis::kHelpHint);
     return 0;
   }
-  const std::string_view first = argv[c.at];
-  const std::string baseName = c.at + 1 < argc ? std::string(argv[c.at + 1]) : DeriveOutputBaseName(first);
+  const std::string first = argv[c.at];
+  Options run = options;
+  // With --encoding=utf-8 a name typed in UTF-8 is read as such: the files are
+  // opened by the bytes typed, and the names are cut and written as the same
+  // characters in Shift_JIS would be (the problem files' names come out in
+  // UTF-8 again). A name that is no UTF-8 is Shift_JIS bytes, as ever.
+  std::string typed = first;
+  if (options.utf8 && ShiftJisFromUtf8(first, typed) && typed != first)
+    run.databaseLabel = DeriveDatabaseName(typed);
+  std::string baseName = c.at + 1 < argc ? std::string(argv[c.at + 1]) : DeriveOutputBaseName(typed);
+  if (options.utf8 && c.at + 1 < argc) ShiftJisFromUtf8(argv[c.at + 1], baseName);
   // The progress line goes straight to standard error: it is drawn over itself, never a line of its own.
   Progress progress(stdErrors, terminal.errors && !c.quiet, options.utf8 || terminal.utf8, terminal.output);
-  return ConvertDatabase(DeriveDatabaseName(first), baseName, console, options, &progress);
+  return ConvertDatabase(DeriveDatabaseName(first), baseName, console, run, &progress);
 }
 
 }  // namespace ranzo

@@ -567,8 +567,10 @@ TEST(EndToEnd, CheckJudgesTheFileAsWritten) {
     const auto [status, verdicts] = run(options);
     EXPECT_EQ(status, 1);
     expect(verdicts, exact, std::size(exact));
-    ASSERT_EQ(verdicts.size(), std::size(exact) + 1);
-    EXPECT_EQ(verdicts.back(), Sjis(exactSummary));
+    // The summary, then the problems that are not sound.
+    ASSERT_EQ(verdicts.size(), std::size(exact) + 2);
+    EXPECT_EQ(verdicts[std::size(exact)], Sjis(exactSummary));
+    EXPECT_EQ(verdicts.back(), Sjis("検査結果：正しくない問題 0010 0011 0012"));
   }
 }
 
