@@ -149,6 +149,77 @@ TEST(Terminal, PipeKeepsUpWithTheRun) {
 #endif
 }
 
+// A run that takes longer than a second shows its progress on standard error
+// when that is a terminal, never on standard output, and not with --quiet. The
+// solution file is a FIFO that holds the run behind problem 1 for a while.
+TEST(Terminal, ProgressOnTheTerminalOnly) {
+  RANZO_SKIP_ON_WINDOWS("no pseudo-terminal");
+#ifndef _WIN32
+  enum Errors { kTerminal, kQuiet, kPipe };  // standard error a terminal, with --quiet, a pipe
+  for (const Errors errors : {kTerminal, kQuiet, kPipe}) {
+    SCOPED_TRACE(errors);
+    const bool quiet = errors == kQuiet;
+    TempDir dir;
+    WriteRecords(dir.path() / "tsume.dia", {SpringProblem(), SnowProblem()});
+    const fs::path fifo = dir.path() / "tsume.tjn";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      dup2(errors == kPipe ? err[1] : terminal, 2);
+      for (const int fd : {out[0], out[1], err[0], err[1], master, terminal}) close(fd);
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      char lang[] = "LANG=C.UTF-8";
+      char* env[] = {lang, nullptr};
+      if (quiet) {
+        execle(RANZO32_EXE, RANZO32_EXE, "--quiet", "tsume", static_cast<char*>(nullptr), env);
+      } else {
+        execle(RANZO32_EXE, RANZO32_EXE, "tsume", static_cast<char*>(nullptr), env);
+      }
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    close(out[1]);
+    close(err[1]);
+    close(terminal);
+    const int solutions = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(solutions, 0);
+    const std::string lines = Sjis("1 22金合まで1手詰\r\n");
+    ASSERT_EQ(write(solutions, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    std::string console =
+        ReadUntil(out[0], Sjis("tsume0001.KI2を出力しました。\n"), std::chrono::seconds(20));
+    usleep(1'200'000);  // the run has now taken more than a second
+    const std::string more = Sjis("2 24飛同玉23金まで3手詰\r\n");
+    ASSERT_EQ(write(solutions, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    close(solutions);
+    console += ReadUntil(out[0], {}, std::chrono::seconds(20));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string shown =
+        ReadUntil(errors == kPipe ? err[0] : master, {}, std::chrono::milliseconds(500));
+    close(master);
+    close(err[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(console.find("\x1b[K"), std::string::npos);  // never in the pipe
+    if (errors != kTerminal) {
+      EXPECT_EQ(shown, "");
+    } else {
+      // Drawn in the terminal's UTF-8 once problem 2 is done, and wiped at the end.
+      EXPECT_EQ(shown.rfind("\r\x1b[K問題 2/2  ", 0), 0u) << shown;
+      EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << shown;
+    }
+  }
+#endif
+}
+
 // The progress line: drawn only on a terminal, after the first second, at most
 // five times a second, wiped before the console writes on the same terminal.
 TEST(Terminal, ProgressLine) {
