@@ -16,7 +16,7 @@ SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
   if (options.check) checker_ = std::make_unique<SolutionChecker>();
 }
 
-void SolutionLines::BeginProblem(const Problem& problem, int number) {
+void SolutionLines::BeginProblem(const Problem& problem, int number, html::Page::Pending* pending) {
   number_ = number;
   given_.clear();
   givenStopped_ = false;
@@ -24,7 +24,7 @@ void SolutionLines::BeginProblem(const Problem& problem, int number) {
   if (game_) game_->Begin(problem);
   if (rewriter_) rewriter_->BeginProblem(number);
   if (checker_) checker_->BeginProblem(problem, number);
-  if (page_) page_->BeginProblem(problem, number, withSolutions_);
+  if (page_) page_->BeginProblem(problem, number, withSolutions_, pending);
 }
 
 namespace {
@@ -41,7 +41,7 @@ std::string_view BehindNumber(std::string_view line, std::string_view prefix) {
 
 }  // namespace
 
-void SolutionLines::EndProblem(Console& console, html::Page::Held* held) {
+void SolutionLines::EndProblem(Console& console) {
   if (checker_ && !page_) checker_->EndProblem(console);
   if (!page_) return;
   if (checker_) {
@@ -51,15 +51,11 @@ void SolutionLines::EndProblem(Console& console, html::Page::Held* held) {
     if (!verdict_.text.empty())
       page_->AddVerdict("検査", BehindNumber(verdict_.text, sjis::kCheckPrefix), checker_->LastSound());
   }
-  if (held) {
-    page_->EndProblem(*held);
-  } else {
-    page_->EndProblem();
-  }
+  page_->EndProblem();
 }
 
-void AddSolvedArticle(html::Page& page, const html::Page::Held& held, std::string_view line, bool sound) {
-  page.AddHeld(held, "解図", BehindNumber(line, sjis::kSolvePrefix), sound);
+void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, std::string_view line, bool sound) {
+  page.AddPending(pending, "解図", BehindNumber(line, sjis::kSolvePrefix), sound);
 }
 
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,

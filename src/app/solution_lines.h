@@ -25,11 +25,11 @@ class SolutionLines final : public SolutionLineHandler {
   // With --html: every problem goes on page too.
   void SetPage(html::Page* page, bool withSolutions) { page_ = page, withSolutions_ = withSolutions; }
 
-  void BeginProblem(const Problem& problem, int number);
-  // The check's line, when the problem had solution lines; the page's entry,
-  // or with held the article kept back for the solver's verdict (see
-  // AddSolvedArticle).
-  void EndProblem(Console& console, html::Page::Held* held = nullptr);
+  // pending: with --html, the problem's part of the page is kept there for
+  // the solver's verdict (see AddSolvedProblem), not put on the page.
+  void BeginProblem(const Problem& problem, int number, html::Page::Pending* pending = nullptr);
+  // The check's line, when the problem had solution lines; the page's entry.
+  void EndProblem(Console& console);
 
   // Replays the line, rewrites it, checks what is written; returns that.
   std::string_view OnSolutionLine(std::string_view moveText, std::string_view translated,
@@ -58,8 +58,8 @@ class SolutionLines final : public SolutionLineHandler {
   std::vector<shogi::Move> given_;
 };
 
-// With --solve and --html: a held article on the page with the solver's
+// With --solve and --html: a pending problem on the page with the solver's
 // line. Called for every problem in order, by one thread at a time.
-void AddSolvedArticle(html::Page& page, const html::Page::Held& held, std::string_view line, bool sound);
+void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, std::string_view line, bool sound);
 
 }  // namespace ranzo
