@@ -12,11 +12,13 @@ namespace ranzo {
 using shogi::Move;
 using shogi::Position;
 
-void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves) {
+void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves,
+                   int lineMoveCount) {
   active = true;
   number = problemNumber;
   setup = SetUpPosition(problem, position);
   given = moves;
+  lineMoves = lineMoveCount < 0 ? static_cast<int>(moves.size()) : lineMoveCount;
   completeness = problem.completeness;
   moveCount = problem.moveCount;
 }
@@ -104,7 +106,7 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   mate::Limits limits;
   limits.nodes = settings_.nodes;
   solver_->SetLimits(limits);
-  const mate::Verdict v = mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount);
+  const mate::Verdict v = mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount, job.lineMoves);
   const mate::Solution& s = v.solution;
   const bool standard = settings_.standard;
   console.Put(sjis::kCheckColon);
@@ -154,7 +156,7 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
     console.Put(sjis::kSolveRecordLength).PutInt(job.moveCount).Put(sjis::kMovesUnit);
     result.differs = true;
   }
-  if (mate && v.departs >= 0 && !job.given.empty()) {
+  if (mate && v.departs >= 0) {
     console.Put(sjis::kSolveDepartsA).PutInt(v.departs + 1).Put(sjis::kSolveDepartsB);
     result.differs = true;
   }

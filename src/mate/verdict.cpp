@@ -154,10 +154,13 @@ int PlainLength(Solver& plain, const Position& pos, int length, std::uint64_t us
 }  // namespace
 
 Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given,
-              int stated) {
+              int stated, int lineMoves) {
   Verdict v;
   const std::uint64_t start = solver.Nodes(), plainStart = plain ? plain->Nodes() : 0;
   const std::vector<Move> g = CheckingPrefix(pos, given);
+  // The record's line has moves beyond those that play (and check).
+  if (lineMoves < static_cast<int>(given.size())) lineMoves = static_cast<int>(given.size());
+  const bool cut = static_cast<int>(g.size()) < lineMoves;
   v.solution = Solve(solver, pos, g);
   Solution& s = v.solution;
   bool undecided = false;
@@ -175,16 +178,35 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
   }
   if (s.outcome != Outcome::kProven || !s.exact) return done(Code::kUndecided);
 
+  // The main line against the record's line, the moves that do not play
+  // included: a line that stops playing at move N leaves it there.
   const std::size_t common =
       std::mismatch(s.line.begin(), s.line.end(), g.begin(), g.end()).first - s.line.begin();
-  if (!g.empty() && (common < s.line.size() || common < g.size())) v.departs = static_cast<int>(common);
-  if (!g.empty() && g.size() == given.size()) {
+  if (lineMoves > 0 && (common < s.line.size() || static_cast<int>(common) < lineMoves))
+    v.departs = static_cast<int>(common);
+  bool givenMates = false;
+  if (!g.empty()) {
     Position end = pos;
     for (const Move& m : g) end.Play(m);
-    if (end.ToMove() == shogi::kDefender && MateWithin(solver, end, 0) == Outcome::kProven)
-      v.givenLength = solver.FutileRule() ? CountedLength(pos, g) : static_cast<int>(g.size());
+    givenMates = end.ToMove() == shogi::kDefender && MateWithin(solver, end, 0) == Outcome::kProven;
+    if (givenMates) v.givenLength = solver.FutileRule() ? CountedLength(pos, g) : static_cast<int>(g.size());
   }
-  if (v.departs >= 0) {
+  if (givenMates && cut) {
+    // The record's line mates before its end: the moves behind the mate
+    // cannot be played. 早詰, whatever else holds; shown where the main line
+    // leaves it for a shorter mate still.
+    if (Refute(solver, pos, g, v.ply, v.move, undecided)) {
+      v.onGiven = true;
+      return done(Code::kNoMateAndDual);
+    }
+    v.ply = -1;
+    v.early = true;
+    if (s.length < v.givenLength && v.departs >= 0 && v.departs < static_cast<int>(s.line.size()) &&
+        v.departs % 2 == 0)
+      v.ply = v.departs, v.move = s.line[static_cast<std::size_t>(v.departs)];
+    return done(Code::kDual);
+  }
+  if (v.departs >= 0 && !g.empty()) {
     // The given line leaves the main line: does its attacker still mate?
     if (Refute(solver, pos, g, v.ply, v.move, undecided)) {
       v.onGiven = true;

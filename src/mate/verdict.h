@@ -62,10 +62,13 @@ struct Verdict {
 constexpr std::uint64_t kPlainNodes = 200'000;
 
 // The attacker to move. given: the problem's own moves, as far as they are
-// legal; stated: the record's length, 0 or less for none. plain, when
+// legal; stated: the record's length, 0 or less for none; lineMoves: the
+// moves of the record's line, those that cannot be played too (-1: given's).
+// A line that mates before its end is 余早詰 (早詰), whatever follows; a
+// line that stops playing at move N leaves the main line there (departs). plain, when
 // given, searches with every interposition counted, with twice the nodes
 // the rest of the verdict took (at least kPlainNodes), whatever its limits.
 Verdict Judge(Solver& solver, Solver* plain, const shogi::Position& pos,
-              const std::vector<shogi::Move>& given, int stated);
+              const std::vector<shogi::Move>& given, int stated, int lineMoves = -1);
 
 }  // namespace ranzo::mate

@@ -28,4 +28,12 @@ std::vector<shogi::Move> UsiLine(const shogi::Position& start, const std::string
 void ExpectLineMates(const shogi::Position& start, const std::vector<shogi::Move>& line,
                      const std::string& what);
 
+// A sound verdict searched again by the brute force: at every attacker's
+// move of line but the last (left: the plies left before each move), no
+// other check mates within what is left, bar the exceptions, written apart
+// from the solver's: the same move with the other promotion, or the same
+// piece going to another square on its line through the king.
+void ExpectNoSecondMate(const shogi::Position& start, const std::vector<shogi::Move>& line,
+                        const std::vector<int>& left);
+
 }  // namespace ranzo::test

@@ -25,43 +25,8 @@ using test::UsiLine;
 // Whether the defender to move is mated within limit plies, by the brute force.
 bool BruteMated(const Position& pos, int limit) { return test::BruteDefence(pos, limit, true) <= limit; }
 
-// A sound verdict searched again by the brute force: at every attacker's
-// move of the main line but the last, no other check mates within what is
-// left, bar the exceptions, written here apart from the solver's: the same
-// move with the other promotion, or the same piece (from one square, or
-// dropped) going to another square on the same line through the king.
-bool SameLineToKing(const Position& pos, shogi::Square a, shogi::Square b) {
-  const shogi::Square k = pos.King(shogi::kDefender);
-  const int fa = shogi::FileOf(a) - shogi::FileOf(k), ra = shogi::RankOf(a) - shogi::RankOf(k);
-  const int fb = shogi::FileOf(b) - shogi::FileOf(k), rb = shogi::RankOf(b) - shogi::RankOf(k);
-  const bool lineA = fa == 0 || ra == 0 || fa == ra || fa == -ra;
-  const bool lineB = fb == 0 || rb == 0 || fb == rb || fb == -rb;
-  // Same direction from the king: the cross product is 0 and the signs agree.
-  return lineA && lineB && fa * rb == fb * ra && (fa > 0) == (fb > 0) && (fa < 0) == (fb < 0) &&
-         (ra > 0) == (rb > 0) && (ra < 0) == (rb < 0);
-}
-
 void ExpectNoSecondMate(const Position& start, const Solution& s) {
-  Position pos = start;
-  for (std::size_t i = 0; i < s.line.size(); ++i) {
-    const Move& main = s.line[i];
-    const int left = s.left[i];
-    if (pos.ToMove() == shogi::kAttacker && left > 1) {
-      shogi::MoveList moves;
-      shogi::GenerateMoves(pos, moves);
-      for (const Move& m : moves) {
-        if (m == main || !shogi::GivesCheck(pos, m)) continue;
-        const bool twin = m.from == main.from && m.piece == main.piece &&
-                          ((m.to == main.to && m.promote != main.promote) ||
-                           (m.promote == main.promote && SameLineToKing(pos, m.to, main.to)));
-        if (twin) continue;
-        Position child = pos;
-        child.Play(m);
-        EXPECT_FALSE(BruteMated(child, left - 1)) << "move " << i + 1 << " " << shogi::UsiMove(m);
-      }
-    }
-    pos.Play(main);
-  }
+  test::ExpectNoSecondMate(start, s.line, s.left);
 }
 
 Position After(const Position& start, const std::vector<Move>& line, int plies) {
