@@ -86,13 +86,10 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   std::string number;
   AppendDecimal(number, job.number, 4);
   console.Put(number);
-  // The attacker's king is left to the rules of another day: a check of it
-  // would have to be answered while checking.
-  const bool attackerKing = job.position.King(shogi::kAttacker) != shogi::kNoSquare;
-  if (job.setup != SetupStatus::kOk || attackerKing) {
-    console.Put(sjis::kSolveBadPosition)
-        .Put(job.setup != SetupStatus::kOk ? SetupReason(job.setup) : sjis::kSolveAttackerKing)
-        .Put("\n");
+  // With the attacker's king on the board (双玉) the rules engine keeps it
+  // out of check: a check of it is answered by a move that checks too.
+  if (job.setup != SetupStatus::kOk) {
+    console.Put(sjis::kSolveBadPosition).Put(SetupReason(job.setup)).Put("\n");
     result.kind = kSolveBadPosition;
     return result;
   }

@@ -33,7 +33,7 @@ int ExactLength(Solver& solver, const Position& pos, int upper) {
 
 bool FutileInstead(const Position& pos, Move drop, Position& instead) {
   if (!drop.IsDrop() || pos.ToMove() != shogi::kDefender) return false;
-  const shogi::Square checker = DistantChecker(pos);
+  const shogi::Square checker = FutileChecker(pos);
   if (checker == shogi::kNoSquare) return false;
   instead = pos;
   instead.SetToMove(shogi::kAttacker);

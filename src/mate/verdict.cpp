@@ -53,7 +53,7 @@ int CountedLength(const Position& root, const std::vector<Move>& line) {
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const Move& m = line[i];
     if (p.ToMove() == shogi::kDefender && m.IsDrop()) {
-      const shogi::Square checker = DistantChecker(p);
+      const shogi::Square checker = FutileChecker(p);
       if (checker != shogi::kNoSquare && line[i + 1].from == checker && line[i + 1].to == m.to) length -= 2;
     }
     p.Play(m);

@@ -77,7 +77,7 @@ std::vector<shogi::Move> PrintedLine(const shogi::Position& start, std::string_v
   std::vector<shogi::Move> moves;
   const std::size_t at = line.find(sjis::kTurnAttacker);
   if (at == std::string_view::npos) return moves;
-  line = line.substr(at, line.find(sjis::kWideSpace, at) - at);
+  line = line.substr(at, std::min(line.find(sjis::kWideSpace, at), line.find('\n', at)) - at);
   shogi::Position pos = start;
   shogi::Square previous = shogi::kNoSquare;
   while (!line.empty()) {
@@ -122,6 +122,8 @@ const RecordCase kRecordCases[] = {
      0, false, "3手詰　完全　▲93飛成 ▽81玉 ▲82飛成　手順が1手目から違います"},
     {"the third move cannot be played", "k8/3R5/3R5/9/9/9/9/9/9 b - 1", {"93飛成81玉71飛成まで3手詰"}, 3, 3,
      2, false, "3手詰　完全　▲93飛成 ▽81玉 ▲82飛成　手順が3手目から違います"},
+    {"双玉: the attacker's first move answers a check", "3pkp3/9/3G1Gb2/9/5R2B/9/2K6/9/9 b G 1",
+     {"33角成42歩同馬まで3手詰"}, 3, 3, 3, true, "3手詰　駒余り（角1 金1 歩1が余る）　▲33角成 ▽42歩 ▲同馬"},
     // 右 as today's readers take it: a gold coming from the right of 3二's
     // file; the only gold comes from the left (the old reading took it).
     {"a direction word that fits no piece", "7k1/5G3/7P1/9/9/9/9/9/9 b G 1", {"32金右12玉22金まで3手詰"}, 3,
@@ -150,7 +152,6 @@ TEST(SolveRecord, TheRecordsLineIsJudgedAsItStands) {
         end.Play(m);
       }
       EXPECT_EQ(shogi::IsCheckmate(end), c.mates);
-      EXPECT_LT(c.plays, c.recorded);
       // The main line printed is a mate of the brute force's length; a
       // sound one has no second mate.
       const std::vector<shogi::Move> main = PrintedLine(pos, r.line);

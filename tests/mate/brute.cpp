@@ -67,7 +67,11 @@ int Defend(const Position& pos, int limit, bool futile) {
       Position instead = pos;
       instead.SetToMove(shogi::kAttacker);
       instead.Play(shogi::MakeBoardMove(checker, m.to, code, promote));
-      length = std::min(length, Defend(instead, limit, futile));
+      // Not where the checker is pinned against the attacker's own king:
+      // it cannot take the drop, which is a real interposition.
+      const shogi::Square own = instead.King(shogi::kAttacker);
+      if (own == shogi::kNoSquare || !instead.Attacked(own, shogi::kDefender))
+        length = std::min(length, Defend(instead, limit, futile));
     }
     longest = std::max(longest, length);
     if (longest > limit) return kNoMateWithin;
