@@ -1,5 +1,6 @@
 #include "app/solve.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,17 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
       console.Put(sjis::kCheckOpen);
       PutHand(console, v.left);
       console.Put(sjis::kSolveLeft).Put(sjis::kCheckClose);
+    } else if (!v.sideLine.empty()) {
+      // "（変化別詰：2手目 ▽12玉、5手目 ▲22金でも詰む）": the defence where the
+      // side line leaves the main line, and the second mate in it.
+      const std::size_t leaves =
+          std::mismatch(v.sideLine.begin(), v.sideLine.end(), s.line.begin(), s.line.end()).first -
+          v.sideLine.begin();
+      console.Put(sjis::kCheckOpen).Put(sjis::kSolveSideLine);
+      PutMoveAt(console, job.position, v.sideLine, static_cast<int>(leaves), v.sideLine[leaves], standard);
+      console.Put(sjis::kCheckComma);
+      PutMoveAt(console, job.position, v.sideLine, v.ply, v.move, standard);
+      console.Put(sjis::kSolveAlsoMates).Put(sjis::kCheckClose);
     } else if (v.ply >= 0) {
       console.Put(sjis::kCheckOpen);
       PutMoveAt(console, job.position, on, v.ply, v.move, standard);

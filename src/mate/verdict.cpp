@@ -1,6 +1,7 @@
 #include "mate/verdict.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "mate/interpose.h"
 #include "shogi/movegen.h"
@@ -124,6 +125,97 @@ bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& pl
   return false;
 }
 
+// Side lines (変化): at every defender's move of the main line, each other
+// defence, and in its line each defence again, the attacker's moves that
+// mate within the line's own exact length: a second one (bar the last move
+// and the twins of the first) is a second mate of the side line (変化別詰).
+// A futile drop is no side line. The walk has a node budget of its own and
+// looks at no position twice.
+class SideLines {
+ public:
+  SideLines(Solver& solver, std::uint64_t budget) : solver_(solver), start_(solver.Nodes()), budget_(budget) {}
+
+  // From the main line: true when a second mate is found (path: the moves
+  // from the root to its position; move: the second mate).
+  bool Walk(const Position& root, const Solution& s) {
+    Position p = root;
+    for (std::size_t i = 0; i < s.line.size(); ++i) {
+      if (p.ToMove() == shogi::kDefender && Defences(p, s.left[i], &s.line[i])) return true;
+      if (stopped_) return false;
+      path.push_back(s.line[i]);
+      p.Play(s.line[i]);
+    }
+    return false;
+  }
+  // The budget ran out, or a search the walk needed was undecided.
+  bool Undecided() const { return stopped_ || undecided_; }
+
+  std::vector<Move> path;
+  Move move{};
+
+ private:
+  static constexpr std::size_t kPositions = 20000;
+
+  bool Spent() {
+    if (solver_.Nodes() - start_ > budget_ || seen_.size() > kPositions) stopped_ = true;
+    return stopped_;
+  }
+
+  // The defender to move, mated within left: every defence but skip.
+  bool Defences(const Position& p, int left, const Move* skip) {
+    MoveList moves;
+    shogi::GenerateEvasions(p, moves);
+    for (const Move& m : moves) {
+      if (skip && m == *skip) continue;
+      if (Spent()) return false;
+      Position instead;
+      if (solver_.FutileRule() && FutileInstead(p, m, instead)) {
+        const Outcome o = MateWithin(solver_, instead, left - 1);
+        if (o == Outcome::kUnknown) undecided_ = true;
+        if (o != Outcome::kDisproven) continue;  // futile: no side line
+      }
+      Position child = p;
+      child.Play(m);
+      const std::uint64_t key = child.BoardKey() ^ Hand::Of(child, shogi::kAttacker).Bits() * 0x9E3779B97F4A7C15ull;
+      if (!seen_.insert(key).second) continue;
+      const int n = ExactLength(solver_, child, left - 1);
+      if (n < 0) {
+        undecided_ = true;
+        continue;
+      }
+      path.push_back(m);
+      if (Attacks(child, n)) return true;
+      path.pop_back();
+    }
+    return false;
+  }
+
+  // The attacker to move, mated in exactly n.
+  bool Attacks(const Position& p, int n) {
+    if (n <= 1) return false;  // the last move: several mates are the rule
+    std::vector<LineMove> moves;
+    if (!LineMoves(solver_, p, n, nullptr, true, moves)) undecided_ = true;
+    if (moves.empty()) return false;
+    const Move first = moves[0].move;
+    for (const LineMove& m : moves)
+      if (!(m.move == first) && !Twins(p, m.move, first)) {
+        move = m.move;
+        return true;
+      }
+    Position child = p;
+    child.Play(first);
+    path.push_back(first);
+    if (Defences(child, n - 1, nullptr)) return true;
+    path.pop_back();
+    return false;
+  }
+
+  Solver& solver_;
+  std::uint64_t start_, budget_;
+  bool stopped_ = false, undecided_ = false;
+  std::unordered_set<std::uint64_t> seen_;
+};
+
 // The length with every interposition counted: -1 where it is the same,
 // -2 where the limits stopped the search. The search may grow without end
 // where drops can interpose: it gets twice the nodes the rest took.
@@ -231,6 +323,16 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
   }
   if (SecondMate(solver, pos, s, v.ply, v.move, undecided)) return done(Code::kDual);
   v.ply = -1;
+  {
+    SideLines side(solver, std::max<std::uint64_t>(kSideNodes, 2 * (solver.Nodes() - start)));
+    if (side.Walk(pos, s)) {
+      v.sideLine = std::move(side.path);
+      v.ply = static_cast<int>(v.sideLine.size());
+      v.move = side.move;
+      return done(Code::kDual);
+    }
+    if (side.Undecided()) undecided = true;
+  }
   if (!s.clean && s.cleanKnown) {
     Position end = pos;
     for (const Move& m : s.line) end.Play(m);

@@ -11,7 +11,12 @@
 //                 line leaves it), or a second attacker's move that mates
 //                 within what is left, at a move of the main line (余詰).
 //                 The last move is excepted, and so is the same move with
-//                 the other choice of promotion.
+//                 the other choice of promotion. Then the side lines (変化):
+//                 every other defence, at every defender's move of the main
+//                 line and of the side lines, and in its line a second
+//                 attacker's move that mates within the line's own length
+//                 (変化別詰), with the same exceptions; futile drops are no
+//                 side lines. Shown on its side line (sideLine).
 //   変化長        the defender lasts longer than the given line: shown where
 //                 the main line leaves it.
 //   駒余り        every line of the length ends with the attacker holding
@@ -55,8 +60,15 @@ struct Verdict {
   int givenLength = -1;  // the given line's length, when it ends in mate
   int departs = -1;      // the first ply where the main line is not the given line, or -1
   int plainLength = -1;  // every interposition counted, where it differs; -2: undecided
+  // kDual in a side line (変化別詰): the moves from the start to the second
+  // mate's position, ply its length; empty otherwise.
+  std::vector<shogi::Move> sideLine;
   std::uint64_t nodes = 0;
 };
+
+// The least nodes the side lines' walk gets, where the rest took fewer;
+// where it runs out the verdict is undecided.
+constexpr std::uint64_t kSideNodes = 500'000;
 
 // The least nodes the plain length's search gets.
 constexpr std::uint64_t kPlainNodes = 200'000;

@@ -168,5 +168,20 @@ TEST(SolveRecord, TheRecordsLineIsJudgedAsItStands) {
   }
 }
 
+// A second mate in a side line (変化別詰) is shown with the defence where
+// the side line leaves the main line and the second mate; the brute force
+// confirms it in the verdict's own tests (the same problem).
+TEST(SolveRecord, ASideLinesSecondMateIsShownOnItsLine) {
+  SolveJob job;
+  job.Set(test::ProblemFromSfen("9/6k2/3R5/9/8l/9/9/9/9 b RBb"), 1, {});
+  SolveSettings settings;
+  settings.hashBytes = 16 << 20;
+  StringConsole out;
+  const SolveResult r = ProblemJudge(settings).Judge(job, out);
+  EXPECT_EQ(r.kind, 1);  // counted with 余早詰
+  EXPECT_NE(Utf8FromSjis(out.text).find("余早詰（変化別詰：2手目 ▽31玉、3手目 ▲11飛でも詰む）"), std::string::npos)
+      << Utf8FromSjis(out.text);
+}
+
 }  // namespace
 }  // namespace ranzo

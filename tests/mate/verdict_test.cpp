@@ -206,8 +206,11 @@ TEST(Verdict, AFutileInterpositionInTheGivenLineIsNotCounted) {
   const std::vector<Move> given = UsiLine(pos, "B*1d 3b4b R*2b B*3b 2b3b+ 4b5a B*7c");
   Solver solver(16 << 20);
   const Verdict v = Judge(solver, nullptr, pos, given, 5);
-  EXPECT_EQ(v.code, Code::kSound);
-  ExpectNoSecondMate(pos, v.solution);
+  // No second mate on the main line; the side line 3一玉 has one.
+  EXPECT_EQ(v.code, Code::kDual);
+  ASSERT_FALSE(v.sideLine.empty());
+  EXPECT_EQ(static_cast<int>(v.sideLine.size()), v.ply);
+  test::ExpectSideSecondMate(pos, v.sideLine, v.move);
   EXPECT_EQ(v.givenLength, 5);
   EXPECT_EQ(v.departs, 3);  // the main line answers 2二飛 with a real move
   EXPECT_EQ(BruteMate(pos, 7, true), 5);
