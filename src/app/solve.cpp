@@ -155,6 +155,17 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
       text.Skip(s.line[i]);
     }
   }
+  // "　手順前後：1手目 ▲23銀、3手目 ▲12金": the alternative and the move
+  // after which its line is the main line's again.
+  if (mate && v.swap.ply >= 0) {
+    std::vector<Move> swapped(s.line.begin(), s.line.begin() + v.swap.ply);
+    swapped.push_back(v.swap.alternative);
+    swapped.push_back(v.swap.answer);
+    console.Put(sjis::kSolveSwap);
+    PutMoveAt(console, job.position, swapped, v.swap.ply, v.swap.alternative, standard);
+    console.Put(sjis::kCheckComma);
+    PutMoveAt(console, job.position, swapped, v.swap.ply + 2, v.swap.then, standard);
+  }
   // Where the record says otherwise.
   const bool recorded = job.completeness >= '0' && job.completeness <= '5';
   if (recorded && result.kind < kSolveUndecided && job.completeness - '0' != result.kind) {

@@ -105,10 +105,61 @@ bool Refute(Solver& solver, const Position& root, const std::vector<Move>& given
   }
 }
 
+bool SamePosition(const Position& a, const Position& b) {
+  if (a.ToMove() != b.ToMove()) return false;
+  for (int file = 1; file <= 9; ++file)
+    for (int rank = 1; rank <= 9; ++rank)
+      if (a.At(shogi::MakeSquare(file, rank)) != b.At(shogi::MakeSquare(file, rank))) return false;
+  for (const shogi::Side side : {shogi::kAttacker, shogi::kDefender})
+    for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
+      if (a.HandCount(side, k) != b.HandCount(side, k)) return false;
+  return true;
+}
+
+// A change of move order (手順前後): after the attacker's alternative at p,
+// some answer of the defender and some check of the attacker reach after,
+// the position the main line reaches two plies after its own move, or, with
+// some answer to it, rejoined, the main line's one ply later (null where
+// the line ends before): answer and then are the moves of the alternative
+// line that do.
+bool Transposes(const Position& p, const Move& alternative, const Position& after, const Position* rejoined,
+                Move& answer, Move& then) {
+  Position a = p;
+  a.Play(alternative);
+  MoveList answers;
+  shogi::GenerateEvasions(a, answers);
+  for (const Move& d : answers) {
+    Position b = a;
+    b.Play(d);
+    MoveList checks;
+    shogi::GenerateChecks(b, checks);
+    for (const Move& c : checks) {
+      Position end = b;
+      end.Play(c);
+      bool same = SamePosition(end, after);
+      if (!same && rejoined) {
+        MoveList last;
+        shogi::GenerateEvasions(end, last);
+        for (const Move& e : last) {
+          Position next = end;
+          next.Play(e);
+          if ((same = SamePosition(next, *rejoined))) break;
+        }
+      }
+      if (same) {
+        answer = d, then = c;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // A second mate at a move of the main line, the last excepted: the first
-// found sets ply and move.
+// found sets ply and move. An alternative that only changes the order of
+// the main line's moves is no second mate: the first such is kept in swap.
 bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& ply, Move& move,
-                bool& undecided) {
+                bool& undecided, Transposition& swap) {
   Position p = root;
   std::vector<LineMove> moves;
   for (std::size_t i = 0; i < s.line.size(); ++i) {
@@ -116,6 +167,17 @@ bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& pl
       if (!LineMoves(solver, p, s.left[i], &s.line[i], true, moves)) undecided = true;
       for (const LineMove& m : moves) {
         if (m.move == s.line[i] || Twins(p, m.move, s.line[i])) continue;
+        if (i + 3 <= s.line.size()) {
+          Position after = p;
+          for (std::size_t j = i; j < i + 3; ++j) after.Play(s.line[j]);
+          Position rejoined = after;
+          if (i + 4 <= s.line.size()) rejoined.Play(s.line[i + 3]);
+          Move answer{}, then{};
+          if (Transposes(p, m.move, after, i + 4 <= s.line.size() ? &rejoined : nullptr, answer, then)) {
+            if (swap.ply < 0) swap = {static_cast<int>(i), m.move, answer, then};
+            continue;
+          }
+        }
         ply = static_cast<int>(i), move = m.move;
         return true;
       }
@@ -190,6 +252,23 @@ class SideLines {
     return false;
   }
 
+  // Whether second, at p mated in exactly n, only changes the order of
+  // the side line's moves: first, then the side line as the main line is
+  // chosen (the first defence that lasts, the first mating check).
+  bool Swaps(const Position& p, int n, const Move& first, const Move& second) {
+    if (n < 3) return false;
+    Position after = p, rejoined;
+    after.Play(first);
+    std::vector<LineMove> next;
+    for (int ply = 1; ply <= 3; ++ply) {
+      if (ply == 3) rejoined = after;
+      if (!LineMoves(solver_, ply == 3 ? rejoined : after, n - ply, nullptr, false, next)) undecided_ = true;
+      if (next.empty()) return ply == 3 && Transposes(p, second, after, nullptr, swapAnswer_, swapThen_);
+      (ply == 3 ? rejoined : after).Play(next[0].move);
+    }
+    return Transposes(p, second, after, &rejoined, swapAnswer_, swapThen_);
+  }
+
   // The attacker to move, mated in exactly n.
   bool Attacks(const Position& p, int n) {
     if (n <= 1) return false;  // the last move: several mates are the rule
@@ -198,7 +277,7 @@ class SideLines {
     if (moves.empty()) return false;
     const Move first = moves[0].move;
     for (const LineMove& m : moves)
-      if (!(m.move == first) && !Twins(p, m.move, first)) {
+      if (!(m.move == first) && !Twins(p, m.move, first) && !Swaps(p, n, first, m.move)) {
         move = m.move;
         return true;
       }
@@ -213,6 +292,7 @@ class SideLines {
   Solver& solver_;
   std::uint64_t start_, budget_;
   bool stopped_ = false, undecided_ = false;
+  Move swapAnswer_{}, swapThen_{};
   std::unordered_set<std::uint64_t> seen_;
 };
 
@@ -321,7 +401,7 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
     v.early = s.length < stated;
     return done(v.early ? Code::kDual : Code::kLongerSide);
   }
-  if (SecondMate(solver, pos, s, v.ply, v.move, undecided)) return done(Code::kDual);
+  if (SecondMate(solver, pos, s, v.ply, v.move, undecided, v.swap)) return done(Code::kDual);
   v.ply = -1;
   {
     SideLines side(solver, std::max<std::uint64_t>(kSideNodes, 2 * (solver.Nodes() - start)));

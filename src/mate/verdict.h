@@ -11,7 +11,11 @@
 //                 line leaves it), or a second attacker's move that mates
 //                 within what is left, at a move of the main line (余詰).
 //                 The last move is excepted, and so is the same move with
-//                 the other choice of promotion. Then the side lines (変化):
+//                 the other choice of promotion, and a change of move order
+//                 (手順前後): an alternative after which some answer and
+//                 some check reach the position the main line reaches two
+//                 plies after its move, or, with an answer to that, the
+//                 main line's one ply later (kept in swap). Then the side lines (変化):
 //                 every other defence, at every defender's move of the main
 //                 line and of the side lines, and in its line a second
 //                 attacker's move that mates within the line's own length
@@ -45,6 +49,17 @@ enum class Code {
   kUndecided,      // the limits stopped a search the verdict needs
 };
 
+// A change of move order (手順前後): at ply of the main line the attacker's
+// alternative, after which answer (the defender's) and then (the
+// attacker's next move) reach the position the main line reaches two plies after its
+// own move there.
+struct Transposition {
+  int ply = -1;  // -1: none
+  shogi::Move alternative{};
+  shogi::Move answer{};  // the defender's, after it
+  shogi::Move then{};
+};
+
 struct Verdict {
   Code code = Code::kUndecided;
   Solution solution;   // the length and the main line
@@ -63,6 +78,9 @@ struct Verdict {
   // kDual in a side line (変化別詰): the moves from the start to the second
   // mate's position, ply its length; empty otherwise.
   std::vector<shogi::Move> sideLine;
+  // A second move at a move of the main line that only changes the order of
+  // its moves: no second mate (余詰), a remark of its own, whatever the code.
+  Transposition swap;
   std::uint64_t nodes = 0;
 };
 

@@ -183,5 +183,19 @@ TEST(SolveRecord, ASideLinesSecondMateIsShownOnItsLine) {
       << Utf8FromSjis(out.text);
 }
 
+// A change of move order (手順前後) is shown behind the main line: the
+// alternative and the move that rejoins the main line (将棋図巧 第5番 from
+// move 15; the brute force confirms both in the verdict's own tests).
+TEST(SolveRecord, AChangeOfMoveOrderIsShownBehindTheMainLine) {
+  SolveJob job;
+  job.Set(test::ProblemFromSfen("n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b rb3gs2n3l17p"), 1, {});
+  SolveSettings settings;
+  settings.hashBytes = 16 << 20;
+  StringConsole out;
+  ProblemJudge(settings).Judge(job, out);
+  EXPECT_NE(Utf8FromSjis(out.text).find("　手順前後：1手目 ▲62香成、3手目 ▲同銀成"), std::string::npos)
+      << Utf8FromSjis(out.text);
+}
+
 }  // namespace
 }  // namespace ranzo

@@ -237,20 +237,66 @@ TEST(Verdict, ChecksThatOnlyRepeatAreNoMate) {
 }
 
 // 将棋図巧 第5番: at move 15 the lance's 62香成 mates within the seven
-// plies left as well as the main line's 62銀成, the brute force agrees.
-// A change of move order is a second mate.
-TEST(Verdict, AMoveOrderOfTheClassicIsASecondMate) {
-  const Position pos = Problem("n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1");
+// plies left as well as the main line's 62銀成, the brute force agrees; but
+// it only changes the order of the two captures on 6二: with 同銀 it is
+// answered the same, 62銀成 follows, and 同玉 reaches the main line's
+// position after move 18 (same board, same hands). A change of move order
+// (手順前後), no second mate. The seven plies from move 15 are the
+// constructed case of their own, the swap at their first move.
+TEST(Verdict, AChangeOfMoveOrderIsNoSecondMate) {
+  struct Swap {
+    const char* sfen;  // the defender holds the rest
+    int ply;           // the main line's move with the alternative
+  };
+  for (const Swap& c : {Swap{"n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1", 14},
+                        Swap{"n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b - 1", 0}}) {
+    SCOPED_TRACE(c.sfen);
+    const Position pos = Problem(c.sfen);
+    Solver solver(16 << 20);
+    const Verdict v = Judge(solver, nullptr, pos, {}, 0);
+    const std::vector<Move>& line = v.solution.line;
+    ASSERT_EQ(v.swap.ply, c.ply);
+    EXPECT_FALSE(v.code == Code::kDual && v.ply == c.ply);  // not taken for a second mate
+    EXPECT_EQ(shogi::UsiMove(v.swap.alternative), "6f6b+");
+    EXPECT_EQ(shogi::UsiMove(line[static_cast<std::size_t>(c.ply)]), "5a6b+");
+    Position twin = After(pos, line, c.ply), main = twin;
+    twin.Play(v.swap.alternative);
+    main.Play(line[static_cast<std::size_t>(c.ply)]);
+    EXPECT_TRUE(BruteMated(twin, 6));
+    EXPECT_TRUE(BruteMated(main, 6));
+    // The alternative line rejoins the main line: the rules engine plays
+    // it, and some answer to its third move gives the main line's board.
+    Position alt = twin;
+    for (const Move& m : {v.swap.answer, v.swap.then}) {
+      shogi::MoveList legal;
+      shogi::GenerateMoves(alt, legal);
+      ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << shogi::UsiMove(m);
+      alt.Play(m);
+    }
+    const std::string rejoined = shogi::WriteSfen(After(pos, line, c.ply + 4));
+    shogi::MoveList answers;
+    shogi::GenerateMoves(alt, answers);
+    EXPECT_TRUE(std::any_of(answers.begin(), answers.end(), [&](const Move& m) {
+      Position next = alt;
+      next.Play(m);
+      return shogi::WriteSfen(next) == rejoined;
+    }));
+  }
+}
+
+// Another second move that reaches no position of the main line stays a
+// second mate: the gold on 7二 (above) and S*6b, whose line keeps the
+// bishop's horse apart from the main line's.
+TEST(Verdict, AnAlternativeThatRejoinsNothingIsASecondMate) {
+  const Position pos = Problem("3sks3/2G6/4S4/9/9/B8/9/9/9 b S 1");
   Solver solver(16 << 20);
-  const Verdict v = Judge(solver, nullptr, pos, {}, 21);
-  ASSERT_EQ(v.code, Code::kDual);
-  EXPECT_EQ(v.ply, 14);
-  EXPECT_EQ(shogi::UsiMove(v.move), "6f6b+");
-  Position twin = After(pos, v.solution.line, v.ply), main = twin;
-  twin.Play(v.move);
-  main.Play(v.solution.line[14]);
-  EXPECT_TRUE(BruteMated(twin, 6));
-  EXPECT_TRUE(BruteMated(main, 6));
+  const Verdict v = Judge(solver, nullptr, pos, UsiLine(pos, "9f5b+ 4a5b S*4b"), 3);
+  EXPECT_EQ(v.code, Code::kDual);
+  EXPECT_EQ(v.swap.ply, -1);
+  EXPECT_EQ(shogi::UsiMove(v.move), "S*6b");
+  Position child = pos;
+  child.Play(v.move);
+  EXPECT_TRUE(BruteMated(child, 2));
 }
 
 // Limits hit leave the verdict undecided: never 不詰.
