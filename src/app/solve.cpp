@@ -104,7 +104,8 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   mate::Limits limits;
   limits.nodes = settings_.nodes;
   solver_->SetLimits(limits);
-  const mate::Verdict v = mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount, job.lineMoves);
+  const mate::Verdict v =
+      mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount, job.lineMoves);
   const mate::Solution& s = v.solution;
   const bool standard = settings_.standard;
   console.Put(sjis::kCheckColon);

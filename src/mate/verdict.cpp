@@ -195,7 +195,8 @@ bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& pl
 // looks at no position twice.
 class SideLines {
  public:
-  SideLines(Solver& solver, std::uint64_t budget) : solver_(solver), start_(solver.Nodes()), budget_(budget) {}
+  SideLines(Solver& solver, std::uint64_t budget)
+      : solver_(solver), start_(solver.Nodes()), budget_(budget) {}
 
   // From the main line: true when a second mate is found (path: the moves
   // from the root to its position; move: the second mate).
@@ -230,15 +231,18 @@ class SideLines {
     for (const Move& m : moves) {
       if (skip && m == *skip) continue;
       if (Spent()) return false;
+      // A futile drop counts as the position where the checker came to its
+      // square instead: mated within left, it is no side line.
       Position instead;
       if (solver_.FutileRule() && FutileInstead(p, m, instead)) {
-        const Outcome o = MateWithin(solver_, instead, left - 1);
+        const Outcome o = MateWithin(solver_, instead, left);
         if (o == Outcome::kUnknown) undecided_ = true;
-        if (o != Outcome::kDisproven) continue;  // futile: no side line
+        if (o != Outcome::kDisproven) continue;
       }
       Position child = p;
       child.Play(m);
-      const std::uint64_t key = child.BoardKey() ^ Hand::Of(child, shogi::kAttacker).Bits() * 0x9E3779B97F4A7C15ull;
+      const std::uint64_t key =
+          child.BoardKey() ^ Hand::Of(child, shogi::kAttacker).Bits() * 0x9E3779B97F4A7C15ull;
       if (!seen_.insert(key).second) continue;
       const int n = ExactLength(solver_, child, left - 1);
       if (n < 0) {
@@ -325,8 +329,8 @@ int PlainLength(Solver& plain, const Position& pos, int length, std::uint64_t us
 
 }  // namespace
 
-Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given,
-              int stated, int lineMoves) {
+Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given, int stated,
+              int lineMoves) {
   Verdict v;
   const std::uint64_t start = solver.Nodes(), plainStart = plain ? plain->Nodes() : 0;
   const std::vector<Move> g = CheckingPrefix(pos, given);

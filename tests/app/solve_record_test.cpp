@@ -10,8 +10,8 @@
 #include "app/options.h"
 #include "app/solution_lines.h"
 #include "app/solve.h"
-#include "common/utf8.h"
 #include "common/sjis.h"
+#include "common/utf8.h"
 #include "mate/brute.h"
 #include "mate/support.h"
 #include "notation/notation.h"
@@ -106,28 +106,72 @@ struct RecordCase {
 };
 
 const RecordCase kRecordCases[] = {
-    {"a gold dropped mates at once, eight moves follow", "8R/4kB3/9/9/9/9/9/9/9 b G 1",
-     {"53金合61玉51角成71玉61馬81玉72馬91玉82馬まで9手詰"}, 9, 1, 1, true,
+    {"a gold dropped mates at once, eight moves follow",
+     "8R/4kB3/9/9/9/9/9/9/9 b G 1",
+     {"53金合61玉51角成71玉61馬81玉72馬91玉82馬まで9手詰"},
+     9,
+     1,
+     1,
+     true,
      "1手詰　余早詰（記録より早く詰む）　▲53金　記録の手数：9手　手順が2手目から違います"},
-    {"the knight mates at move 3 behind the rook's interposition", "k1G6/9/2S+S5/2P6/9/9/9/9/9 b NL 1",
-     {"93香合92飛合83桂合81玉72全同飛91香成まで7手詰"}, 7, 3, 3, true,
+    {"the knight mates at move 3 behind the rook's interposition",
+     "k1G6/9/2S+S5/2P6/9/9/9/9/9 b NL 1",
+     {"93香合92飛合83桂合81玉72全同飛91香成まで7手詰"},
+     7,
+     3,
+     3,
+     true,
      "3手詰　余早詰（記録より早く詰む）　▲93香 ▽92飛 ▲83桂　記録の手数：7手　手順が4手目から違います"},
-    {"early before pieces left, the line on two lines", "6+P1k/9/8G/7G1/9/9/9/9/9 b BN 1",
-     {"23桂合12玉21角合/", "22玉32とまで5手詰"}, 5, 1, 1, true,
+    {"early before pieces left, the line on two lines",
+     "6+P1k/9/8G/7G1/9/9/9/9/9 b BN 1",
+     {"23桂合12玉21角合/", "22玉32とまで5手詰"},
+     5,
+     1,
+     1,
+     true,
      "1手詰　余早詰（記録より早く詰む）　▲23桂　記録の手数：5手　手順が2手目から違います"},
-    {"the record's first move mates: the main line keeps it", "4k4/4B1B2/4G4/9/9/9/9/9/9 b R 1",
-     {"41角右成62玉63角成61玉51飛合まで5手詰"}, 5, 1, 1, true,
+    {"the record's first move mates: the main line keeps it",
+     "4k4/4B1B2/4G4/9/9/9/9/9/9 b R 1",
+     {"41角右成62玉63角成61玉51飛合まで5手詰"},
+     5,
+     1,
+     1,
+     true,
      "1手詰　余早詰（記録より早く詰む）　▲41角右成　記録の手数：5手　手順が2手目から違います"},
-    {"the first move cannot be played", "k8/3R5/3R5/9/9/9/9/9/9 b - 1", {"71飛成81歩合82飛成まで3手詰"}, 3, 3,
-     0, false, "3手詰　完全　▲93飛成 ▽81玉 ▲82飛成　手順が1手目から違います"},
-    {"the third move cannot be played", "k8/3R5/3R5/9/9/9/9/9/9 b - 1", {"93飛成81玉71飛成まで3手詰"}, 3, 3,
-     2, false, "3手詰　完全　▲93飛成 ▽81玉 ▲82飛成　手順が3手目から違います"},
-    {"双玉: the attacker's first move answers a check", "3pkp3/9/3G1Gb2/9/5R2B/9/2K6/9/9 b G 1",
-     {"33角成42歩同馬まで3手詰"}, 3, 3, 3, true, "3手詰　駒余り（角1 金1 歩1が余る）　▲33角成 ▽42歩 ▲同馬"},
+    {"the first move cannot be played",
+     "k8/3R5/3R5/9/9/9/9/9/9 b - 1",
+     {"71飛成81歩合82飛成まで3手詰"},
+     3,
+     3,
+     0,
+     false,
+     "3手詰　完全　▲93飛成 ▽81玉 ▲82飛成　手順が1手目から違います"},
+    {"the third move cannot be played",
+     "k8/3R5/3R5/9/9/9/9/9/9 b - 1",
+     {"93飛成81玉71飛成まで3手詰"},
+     3,
+     3,
+     2,
+     false,
+     "3手詰　完全　▲93飛成 ▽81玉 ▲82飛成　手順が3手目から違います"},
+    {"双玉: the attacker's first move answers a check",
+     "3pkp3/9/3G1Gb2/9/5R2B/9/2K6/9/9 b G 1",
+     {"33角成42歩同馬まで3手詰"},
+     3,
+     3,
+     3,
+     true,
+     "3手詰　駒余り（角1 金1 歩1が余る）　▲33角成 ▽42歩 ▲同馬"},
     // 右 as today's readers take it: a gold coming from the right of 3二's
     // file; the only gold comes from the left (the old reading took it).
-    {"a direction word that fits no piece", "7k1/5G3/7P1/9/9/9/9/9/9 b G 1", {"32金右12玉22金まで3手詰"}, 3,
-     1, 0, false, "1手詰　余早詰（記録より早く詰む）　▲22金　記録の手数：3手　手順が1手目から違います"},
+    {"a direction word that fits no piece",
+     "7k1/5G3/7P1/9/9/9/9/9/9 b G 1",
+     {"32金右12玉22金まで3手詰"},
+     3,
+     1,
+     0,
+     false,
+     "1手詰　余早詰（記録より早く詰む）　▲22金　記録の手数：3手　手順が1手目から違います"},
 };
 
 TEST(SolveRecord, TheRecordsLineIsJudgedAsItStands) {
@@ -179,7 +223,8 @@ TEST(SolveRecord, ASideLinesSecondMateIsShownOnItsLine) {
   StringConsole out;
   const SolveResult r = ProblemJudge(settings).Judge(job, out);
   EXPECT_EQ(r.kind, 1);  // counted with 余早詰
-  EXPECT_NE(Utf8FromSjis(out.text).find("余早詰（変化別詰：2手目 ▽31玉、3手目 ▲11飛でも詰む）"), std::string::npos)
+  EXPECT_NE(Utf8FromSjis(out.text).find("余早詰（変化別詰：2手目 ▽31玉、3手目 ▲11飛でも詰む）"),
+            std::string::npos)
       << Utf8FromSjis(out.text);
 }
 

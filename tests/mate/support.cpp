@@ -99,7 +99,8 @@ std::vector<shogi::Move> MatingChecks(const Position& pos, int plies) {
   shogi::GenerateMoves(pos, moves);
   for (const shogi::Move& m : moves) {
     if (!shogi::GivesCheck(pos, m)) continue;
-    if (std::any_of(found.begin(), found.end(), [&](const shogi::Move& f) { return Twin(pos, m, f); })) continue;
+    if (std::any_of(found.begin(), found.end(), [&](const shogi::Move& f) { return Twin(pos, m, f); }))
+      continue;
     Position child = pos;
     child.Play(m);
     if (MatedWithin(child, plies - 1)) found.push_back(m);
@@ -110,11 +111,12 @@ std::vector<shogi::Move> MatingChecks(const Position& pos, int plies) {
 // A side line from the defender to move, mated within left: every defence
 // but skip (and the futile drops), and in its line, at its own exact
 // length, one mating check (bar twins) at every attacker's move but the last.
-void ExpectNoSideSecondMate(const Position& pos, int left, const shogi::Move* skip, std::vector<shogi::Move>& path) {
+void ExpectNoSideSecondMate(const Position& pos, int left, const shogi::Move* skip,
+                            std::vector<shogi::Move>& path) {
   shogi::MoveList moves;
   shogi::GenerateMoves(pos, moves);
   for (const shogi::Move& d : moves) {
-    if ((skip && d == *skip) || BruteFutileDrop(pos, d, left - 1)) continue;
+    if ((skip && d == *skip) || BruteFutileDrop(pos, d, left)) continue;
     Position child = pos;
     child.Play(d);
     path.push_back(d);
@@ -143,7 +145,8 @@ void ExpectNoSideSecondMate(const Position& pos, int left, const shogi::Move* sk
 // move of the main line but the last, no other check mates within what is
 // left, bar the exceptions; and none in a side line (the same, at the side
 // line's own length).
-void ExpectNoSecondMate(const Position& start, const std::vector<shogi::Move>& line, const std::vector<int>& left) {
+void ExpectNoSecondMate(const Position& start, const std::vector<shogi::Move>& line,
+                        const std::vector<int>& left) {
   Position pos = start;
   std::vector<shogi::Move> path;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -165,7 +168,8 @@ void ExpectNoSecondMate(const Position& start, const std::vector<shogi::Move>& l
   }
 }
 
-void ExpectSideSecondMate(const Position& start, const std::vector<shogi::Move>& sideLine, const shogi::Move& move) {
+void ExpectSideSecondMate(const Position& start, const std::vector<shogi::Move>& sideLine,
+                          const shogi::Move& move) {
   Position pos = start;
   for (const shogi::Move& m : sideLine) {
     shogi::MoveList legal;
