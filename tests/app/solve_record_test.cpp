@@ -204,8 +204,8 @@ TEST(SolveRecord, TheRecordsLineIsJudgedAsItStands) {
       for (const shogi::Move& m : main) last.Play(m);
       EXPECT_TRUE(shogi::IsCheckmate(last));
       if (Utf8FromSjis(r.line).find("完全") != std::string::npos) {
-        std::vector<int> left;
-        for (int i = 0; i < c.mate; ++i) left.push_back(c.mate - i);
+        std::vector<int> left(static_cast<std::size_t>(c.mate));
+        for (int i = 0; i < c.mate; ++i) left[static_cast<std::size_t>(i)] = c.mate - i;
         test::ExpectNoSecondMate(pos, main, left);
       }
     }
