@@ -4,12 +4,16 @@ made by it when missing) and the short classics, as a .dia of their own (the set
 over), judged by `ranzo32 --solve` with 1, 2, 4, 8 ... jobs up to the processors. Prints for each
 run the load before it (`uptime`), the wall time, problems per second and that rate against N times
 one job's, the user time per problem (the CPU's share: less bent by other work on a shared machine
-than the wall time), peak RSS and the summary line; and whether its console is that of one job.
+than the wall time), peak RSS, the summary line and its count of undecided verdicts (判定不能); and
+whether its console is that of one job. Then the same for damaged copies of the sample database
+(tests/fixtures/sample: board squares changed at random, seeded, judged without solutions).
 
-    python3 bench/solve.py [--build build/release] [--jobs 1 4] [--hash 256] [--repeat 4]
+    python3 bench/solve.py [--build build/release] [--jobs 1 4] [--hash 256] [--repeat 4] [--damaged 50]
 """
 import argparse
 import os
+import random
+import re
 import shutil
 import subprocess
 import sys
@@ -71,6 +75,43 @@ def two_pawns(sfen):
     return any(n > 1 for n in files.values())
 
 
+SAMPLE = os.path.join(ROOT, "tests", "fixtures", "sample", "tsume.dia")
+RECORD = 330
+
+
+def damaged_sample(copies, path):
+    """copies of the sample's records, one to three board squares of each set to a cell of the
+    sample (a piece, another's, or empty) at random; seeded, so that every run judges the same."""
+    data = open(SAMPLE, "rb").read()
+    records = [bytearray(data[i:i + RECORD]) for i in range(0, len(data) - RECORD + 1, RECORD)]
+    cells = sorted({r[10 + 10 * f + k] for r in records for f in range(9) for k in range(9)})
+    rng = random.Random(1)
+    out = bytearray()
+    for _ in range(copies):
+        for r in records:
+            r = bytearray(r)
+            for _ in range(rng.randint(1, 3)):
+                r[10 + 10 * rng.randrange(9) + rng.randrange(9)] = rng.choice(cells)
+            out += r
+    open(path, "wb").write(out)
+    return len(out) // RECORD
+
+
+def judge(exe, jobs, hash_mb, database, prefix, count, what):
+    start = time.perf_counter()
+    proc = subprocess.Popen([exe, "--solve", "--jobs", str(jobs), "--hash", str(hash_mb), database, prefix],
+                            stdout=subprocess.PIPE)
+    console = proc.stdout.read()
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    summary = console.decode("cp932").splitlines()[-1]
+    undecided = re.search("判定不能 ([0-9]+)", summary)
+    print(f"--solve --jobs {jobs} ({what}): {count} problems, {wall:.2f} s, {count / wall:,.0f} problems/s,"
+          f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)},"
+          f" 判定不能 {undecided.group(1) if undecided else '?'}")
+    print(f"  {summary}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
@@ -80,6 +121,7 @@ def main():
     parser.add_argument("--hash", type=int, default=256)
     parser.add_argument("--repeat", type=int, default=4,
                         help="the set this many times over: a run long enough to keep every job busy")
+    parser.add_argument("--damaged", type=int, default=50, help="copies of the sample, damaged (0: none)")
     args = parser.parse_args()
     if not os.path.exists(GENERATED):
         subprocess.run([sys.executable, os.path.join(ROOT, "bench", "mate.py"), "--no-classics"], check=True,
@@ -120,11 +162,20 @@ def main():
         scale = rate / (first[0] * jobs)
         same = "same console as the first run" if console == first[1] else "CONSOLE DIFFERS from the first run"
         summary = console.decode("cp932").splitlines()[-1]
+        undecided = re.search("判定不能 ([0-9]+)", summary)
         print(f"before: {load}")
         print(f"--solve --jobs {jobs}: {wall:.2f} s, {rate:,.0f} problems/s ({scale:.2f} x {jobs} x the first's"
               f" per job), user {usage.ru_utime * 1000 / len(problems):.2f} ms/problem,"
-              f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)}, {same}")
+              f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)},"
+              f" 判定不能 {undecided.group(1) if undecided else '?'}, {same}")
         print(f"  {summary}")
+    if args.damaged > 0:
+        database = os.path.join(work, "damaged.dia")
+        count = damaged_sample(args.damaged, database)
+        out = os.path.join(work, "damaged")
+        os.makedirs(out, exist_ok=True)
+        judge(exe, max(args.jobs), args.hash, database, os.path.join(out, "p"), count, "damaged sample")
+    print(f"load: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
 
 if __name__ == "__main__":
     main()

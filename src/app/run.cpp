@@ -293,7 +293,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
     AppendFileText(p->bytes, run.text);
     p->job.active = false;
-    if (options.solve) p->job.Set(run.problem, number, lines.Given());
+    if (options.solve) p->job.Set(run.problem, number, lines.Given(), lines.GivenMoves());
     lines.EndProblem(p->after);
     output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
     pipeline.Publish();

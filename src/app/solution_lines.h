@@ -37,8 +37,10 @@ class SolutionLines final : public SolutionLineHandler {
 
   SolutionChecker* Checker() { return checker_.get(); }
 
-  // With --solve: the problem's moves as far as they resolved.
-  const std::vector<shogi::Move>& Given() const { return given_; }
+  // With --solve: the problem's moves as --check reads them from the file,
+  // as far as they resolve, and the number of moves its lines have.
+  const std::vector<shogi::Move>& Given() const;
+  int GivenMoves() const;
 
  private:
   void AddToGame(Console& console);
@@ -50,12 +52,10 @@ class SolutionLines final : public SolutionLineHandler {
   formats::GameBuilder* game_;
   std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
   std::unique_ptr<SolutionChecker> checker_;    // only with --check
+  std::unique_ptr<SolutionChecker> reader_;     // with --solve and no --check: the given line
   html::Page* page_ = nullptr;
   bool withSolutions_ = false;
   StringConsole verdict_;
-  bool solve_;
-  bool givenStopped_ = false;
-  std::vector<shogi::Move> given_;
 };
 
 // With --solve and --html: a pending problem on the page with the solver's
