@@ -97,6 +97,12 @@ def damaged_sample(copies, path):
     return len(out) // RECORD
 
 
+def summary_line(console):
+    """The summary's counts: the last line but the list of the problems not sound, where there is one."""
+    lines = console.decode("cp932").splitlines()
+    return next((l for l in reversed(lines) if "判定不能" in l), lines[-1] if lines else "")
+
+
 def judge(exe, jobs, hash_mb, database, prefix, count, what):
     start = time.perf_counter()
     proc = subprocess.Popen([exe, "--solve", "--jobs", str(jobs), "--hash", str(hash_mb), database, prefix],
@@ -104,7 +110,7 @@ def judge(exe, jobs, hash_mb, database, prefix, count, what):
     console = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - start
-    summary = console.decode("cp932").splitlines()[-1]
+    summary = summary_line(console)
     undecided = re.search("判定不能 ([0-9]+)", summary)
     print(f"--solve --jobs {jobs} ({what}): {count} problems, {wall:.2f} s, {count / wall:,.0f} problems/s,"
           f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)},"
@@ -161,7 +167,7 @@ def main():
             first = (rate / jobs, console)
         scale = rate / (first[0] * jobs)
         same = "same console as the first run" if console == first[1] else "CONSOLE DIFFERS from the first run"
-        summary = console.decode("cp932").splitlines()[-1]
+        summary = summary_line(console)
         undecided = re.search("判定不能 ([0-9]+)", summary)
         print(f"before: {load}")
         print(f"--solve --jobs {jobs}: {wall:.2f} s, {rate:,.0f} problems/s ({scale:.2f} x {jobs} x the first's"
