@@ -68,6 +68,14 @@ bool Replace(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+// Moves a whole file to a free name; false with errno EEXIST where the name exists.
+bool PlaceNew(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), 0) != 0) return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+  return false;
+}
+
 #else
 
 std::size_t FolderLength(const std::string& path) {
@@ -118,6 +126,21 @@ Name Probe(const std::string& path) {
 }
 
 bool Replace(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+
+// Moves a whole file to a free name; false with errno EEXIST where the name
+// exists. A link never replaces; a file system without links (vfat) may
+// still rename without replacing.
+bool PlaceNew(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+#endif
+  return false;
+}
 
 #endif
 
@@ -192,8 +215,31 @@ bool SafeFileWriter::WriteNew(const std::string& path, std::string_view bytes) {
     return false;
   }
 #endif
-  const int fd = CreateNew(path);
-  return fd >= 0 && Fill(fd, path, bytes);
+  return WriteNamed(path, bytes, PlaceNew);
+}
+
+// The bytes go to this writer's temporary file, which then takes the name:
+// a run killed part way leaves at most that file (which a later run, of
+// another process number, never reads), never a part of a file at the name.
+bool SafeFileWriter::WriteNamed(const std::string& path, std::string_view bytes,
+                                bool (*place)(const std::string&, const std::string&)) {
+  // A stale temporary file of a run that was killed may hold the name: try the next.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = TemporaryName(path, ProcessId(), writer_, attempt);
+    const int fd = CreateNew(temporary);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (!Fill(fd, temporary, bytes)) return false;
+    if (place(temporary, path)) return true;
+    const int error = errno;
+    Remove(temporary);
+    errno = error;
+    return false;
+  }
+  errno = EIO;
+  return false;
 }
 
 bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
@@ -213,20 +259,7 @@ bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
     case Name::kReplace:
       break;
   }
-  // A stale temporary file of a run that was killed may hold the name: try the next.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary = TemporaryName(path, ProcessId(), writer_, attempt);
-    const int fd = CreateNew(temporary);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    if (!Fill(fd, temporary, bytes)) return false;
-    if (Replace(temporary, path)) return true;
-    Remove(temporary);
-    return false;
-  }
-  return false;
+  return WriteNamed(path, bytes, Replace);
 }
 
 }  // namespace ranzo

@@ -204,40 +204,55 @@ TEST(SafeWrites, AKilledRunLeavesOnlyWholeFiles) {
     consoleSize = r.console.size();
     versions[v] = ReadTree(dir.path());
   }
-  for (const char* writers : {"1", "4"}) {
-    for (const bool rerun : {false, true}) {
-      SCOPED_TRACE(std::string(rerun ? "a re-run" : "a fresh folder") + ", writers " + writers);
-      TempDir dir;
-      if (rerun) {
-        WriteVersion(dir.path(), 1, kProblems);
-        ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
-      }
-      WriteVersion(dir.path(), 0, kProblems);
-      RunOptions kill;
-      kill.killAfterConsole = static_cast<long>(consoleSize / 3);
-      const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"}, kill);
-      ASSERT_EQ(r.status, -1) << "the run ended before it was killed";
-      int temporary = 0, written = 0;
-      for (const auto& [name, bytes] : ReadTree(dir.path())) {
-        if (name == "t.dia" || name == "t.tjn") continue;
-        if (name.rfind("ranzo32-", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".tmp") {
-          ++temporary;
-          continue;
+  // Where no file can be made unnamed (NFS, vfat, CIFS: the shim refuses
+  // O_TMPFILE; Windows always), every file is written under a temporary name.
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+  };
+  std::vector<Case> systems = {{"unnamed files", {}}};
+#ifndef _WIN32
+  systems.push_back({"no unnamed files",
+                     {"LD_PRELOAD=" FAULT_READ_LIB, "RANZO_FAULT_NO_UNNAMED=1",
+                      "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"}});
+#endif
+  for (const Case& system : systems)
+    for (const char* writers : {"1", "4"}) {
+      for (const bool rerun : {false, true}) {
+        SCOPED_TRACE(std::string(system.what) + ", " + (rerun ? "a re-run" : "a fresh folder") +
+                     ", writers " + writers);
+        TempDir dir;
+        if (rerun) {
+          WriteVersion(dir.path(), 1, kProblems);
+          ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
         }
-        const auto fresh = versions[0].find(name);
-        ASSERT_NE(fresh, versions[0].end()) << "a stray file " << name;
-        if (bytes == fresh->second) {
-          ++written;
-        } else {
-          ASSERT_TRUE(rerun && bytes == versions[1].at(name))
-              << name << " is torn: " << bytes.size() << " bytes";
+        WriteVersion(dir.path(), 0, kProblems);
+        RunOptions kill;
+        kill.env = system.env;
+        kill.killAfterConsole = static_cast<long>(consoleSize / 3);
+        const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"}, kill);
+        ASSERT_EQ(r.status, -1) << "the run ended before it was killed";
+        int temporary = 0, written = 0;
+        for (const auto& [name, bytes] : ReadTree(dir.path())) {
+          if (name == "t.dia" || name == "t.tjn") continue;
+          if (name.rfind("ranzo32-", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".tmp") {
+            ++temporary;
+            continue;
+          }
+          const auto fresh = versions[0].find(name);
+          ASSERT_NE(fresh, versions[0].end()) << "a stray file " << name;
+          if (bytes == fresh->second) {
+            ++written;
+          } else {
+            ASSERT_TRUE(rerun && bytes == versions[1].at(name))
+                << name << " is torn: " << bytes.size() << " bytes";
+          }
         }
+        EXPECT_LE(temporary, std::stoi(writers));
+        EXPECT_GT(written, 0);
+        EXPECT_LT(written, kProblems);
       }
-      EXPECT_LE(temporary, std::stoi(writers));
-      EXPECT_GT(written, 0);
-      EXPECT_LT(written, kProblems);
     }
-  }
 }
 
 // An input that is also a problem file's name (the database, or the solution

@@ -5,7 +5,9 @@
 // under a name ending in $RANZO_FAULT_CLOSE, or created unnamed and linked at
 // such a name (linkat(2) from /proc/self/fd), is closed, but its close(2)
 // reports EIO, as a delayed write error does (on a network file system, say):
-// the one failure a local disk cannot be made to give on demand.
+// the one failure a local disk cannot be made to give on demand. With
+// $RANZO_FAULT_NO_UNNAMED set, open(2) refuses O_TMPFILE (EOPNOTSUPP), as NFS,
+// vfat and CIFS do.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -62,6 +64,10 @@ extern "C" int open(const char* path, int flags, ...) {
     va_start(args, flags);
     mode = va_arg(args, mode_t);
     va_end(args);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("RANZO_FAULT_NO_UNNAMED") != nullptr) {
+    errno = EOPNOTSUPP;
+    return -1;
   }
   const int fd = real(path, flags, mode);
   const char* closing = std::getenv("RANZO_FAULT_CLOSE");
