@@ -289,22 +289,75 @@ TEST(SafeWrites, AConsoleThatFailsIsReported) {
   struct Case {
     const char* what;
     RunOptions options;
+    bool html = false;
   };
   std::size_t largest = 0;
   for (const auto& [name, bytes] : reference) largest = std::max(largest, bytes.size());
-  Case cases[] = {{"a full device", {}}, {"closed", {}}, {"over a file size limit", {}}};
+  Case cases[] = {{"a full device", {}},
+                  {"closed", {}},
+                  {"over a file size limit", {}},
+                  {"a pipe whose reader has gone (head, less)", {}},
+                  {"a pipe whose reader has gone, with the page", {}, true}};
   cases[0].options.output = "/dev/full";
   cases[1].options.output = "-";
   cases[2].options.fileSizeLimit =
       static_cast<long>(largest);  // every problem file fits, the console does not
+  cases[3].options.output = cases[4].options.output = "|";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteLongDatabase(dir.path(), "春の詰将棋", 14);  // a console longer than any file
-    const RunResult r = RunIn(dir.path(), {"t"}, c.options);
+    const RunResult r =
+        RunIn(dir.path(), c.html ? std::vector<std::string>{"--html", "t"} : std::vector<std::string>{"t"},
+              c.options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.errors, Sjis("標準出力に書けません。\a\n"));
     for (const auto& [name, bytes] : reference) EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
+    if (c.html) {
+      EXPECT_NE(ReadFile(dir.path() / "t.html").find("</html>"), std::string::npos);
+    }
+  }
+}
+
+// One problem's console text, over the 64 KiB held in memory, goes through a
+// temporary file that fails: full, or failing while it is read back. The run
+// says its console failed (the status and standard error), the problem files
+// are whole, and where the file was full nothing of the console is lost.
+TEST(SafeWrites, ATemporaryFileThatFailsIsAFailedConsole) {
+  TempDir ref;
+  const auto prepare = [](const fs::path& dir) {
+    WriteRecords(dir / "t.dia", {SpringProblem(), SpringProblem()});
+    std::string tjn = Solutions({"1 22金合まで1手詰"});
+    for (int i = 0; i < 10000; ++i) tjn += "1 stale\r\n";  // a line each on the console
+    tjn += Solutions({"2 22金合まで1手詰"});
+    WriteFile(dir / "t.tjn", tjn);
+  };
+  prepare(ref.path());
+  const RunResult whole = RunIn(ref.path(), {"t"});
+  ASSERT_EQ(whole.status, 0);
+  ASSERT_GT(whole.console.size(), 200'000u);
+  struct Case {
+    const char* what;
+    const char* fault;
+    bool complete;  // the console still holds every byte
+  };
+  for (const Case& c : {Case{"a full temporary folder", "RANZO_FAULT_TEMP_FULL=1", true},
+                        Case{"a read that fails", "RANZO_FAULT_TEMP_READ=70000", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare(dir.path());
+    RunOptions o;
+    o.env = {"LD_PRELOAD=" FAULT_READ_LIB, c.fault, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+    const RunResult r = RunIn(dir.path(), {"t"}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, Sjis("標準出力に書けません。\a\n"));
+    if (c.complete) {
+      EXPECT_EQ(r.console, whole.console);
+    } else {
+      EXPECT_LT(r.console.size(), whole.console.size());
+    }
+    for (const char* name : {"t0001.KI2", "t0002.KI2"})
+      EXPECT_EQ(ReadFile(dir.path() / name), ReadFile(ref.path() / name)) << name;
   }
 }
 

@@ -7,7 +7,9 @@
 // reports EIO, as a delayed write error does (on a network file system, say):
 // the one failure a local disk cannot be made to give on demand. With
 // $RANZO_FAULT_NO_UNNAMED set, open(2) refuses O_TMPFILE (EOPNOTSUPP), as NFS,
-// vfat and CIFS do.
+// vfat and CIFS do. The temporary files of tmpfile(3) fill a full device
+// with $RANZO_FAULT_TEMP_FULL set (they are /dev/full), and read
+// $RANZO_FAULT_TEMP_READ bytes before they fail, as above.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,6 +52,19 @@ extern "C" std::FILE* fopen(const char* path, const char* mode) {
   const char* after = std::getenv("RANZO_FAULT_AFTER");
   if (file != nullptr && suffix != nullptr && after != nullptr && EndsWith(path, suffix)) {
     std::setvbuf(file, nullptr, _IONBF, 0);  // no read-ahead: every fread reaches the descriptor
+    target = file;
+    budget = std::strtoul(after, nullptr, 10);
+  }
+  return file;
+}
+
+extern "C" std::FILE* tmpfile() {
+  static auto real = Real<std::FILE* (*)()>("tmpfile");
+  if (std::getenv("RANZO_FAULT_TEMP_FULL") != nullptr) return fopen("/dev/full", "w+");
+  std::FILE* file = real();
+  const char* after = std::getenv("RANZO_FAULT_TEMP_READ");
+  if (file != nullptr && after != nullptr) {
+    std::setvbuf(file, nullptr, _IONBF, 0);
     target = file;
     budget = std::strtoul(after, nullptr, 10);
   }

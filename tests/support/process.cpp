@@ -157,8 +157,14 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   const pid_t pid = fork();
   if (pid == 0) {
     const std::string& target = options.output.empty() ? out : options.output;
+    int ends[2];
     if (target == "-") {
       close(1);
+    } else if (target == "|") {
+      if (pipe(ends) != 0 || dup2(ends[1], 1) < 0) _exit(120);
+      close(ends[0]);
+      close(ends[1]);
+      signal(SIGPIPE, SIG_DFL);  // as a shell leaves it
     } else {
       const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(120);

@@ -19,7 +19,9 @@ struct RunOptions {
   std::vector<std::string> env;  // NAME=VALUE, added to the environment
   bool unprivileged = false;     // as root, run as nobody, so that permissions count
   long memoryLimit = -1;         // RLIMIT_AS in bytes, when not negative
-  std::string output;  // standard output: a path to open ("/dev/full"), "-" for closed; empty: captured
+  // Standard output: a path to open ("/dev/full"), "-" for closed, "|" for a
+  // pipe whose reader has gone; empty: captured.
+  std::string output;
   long killAfterConsole = -1;  // SIGKILL the run once its captured console holds this many bytes
 };
 
