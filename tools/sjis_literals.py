@@ -51,6 +51,7 @@ TEXTS = [
     # Solutions
     ("kNoSolution", "*手順なし\n"),
     ("kOutOfOrder", "手順の順序が違います。("),
+    ("kLineTooLong", "手順の行が長すぎるので飛ばします。("),
     ("kPromotionAdded", " 成追加\n"),
     # Options and the solution check
     ("kOptionsHelp", "  --check     手順を局面に指して検査する（変換の結果は変わりません）\n"

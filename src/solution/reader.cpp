@@ -59,12 +59,14 @@ void SolutionReader::CloseSolutionFile() {
   file_ = nullptr;
 }
 
-// A line up to and including its line feed, at most 999 bytes: a longer line
-// comes in pieces. A read error ends the file too, but is reported: the
-// solutions behind it are lost.
-bool SolutionReader::ReadLine(Console& console) {
+// The next bytes of the file; false at its end. A read error ends the file
+// too, but is reported: the solutions behind it are lost.
+bool SolutionReader::Refill(Console& console) {
   if (readFailed_) return false;
-  if (std::fgets(line_, kLineBuffer, file_) != nullptr) return true;
+  if (read_.size() < kReadSize) read_.resize(kReadSize);
+  at_ = 0;
+  end_ = std::fread(read_.data(), 1, kReadSize, file_);
+  if (end_ > 0) return true;
   if (std::ferror(file_)) {
     readFailed_ = true;
     console.Put(path_).Put(sjis::kCannotRead);
@@ -72,12 +74,45 @@ bool SolutionReader::ReadLine(Console& console) {
   return false;
 }
 
+void SolutionReader::Take(const char* bytes, std::size_t n) {
+  const std::size_t room = kMaxSolutionLine - line_.size();
+  if (n > room) overlong_ = true, n = room;
+  line_.append(bytes, n);
+}
+
+// A line up to and including its line end: a line feed, a carriage return
+// and a line feed, or a carriage return alone (the line ends of old Macs).
+// Lines of any length are read whole; of one longer than kMaxSolutionLine
+// bytes only the head is kept, and overlong_ says so. A line that a read
+// error cut short is none.
+bool SolutionReader::ReadLine(Console& console) {
+  line_.clear();
+  overlong_ = false;
+  for (;;) {
+    if (at_ == end_ && !Refill(console)) break;
+    const char* begin = read_.data() + at_;
+    const char* end = read_.data() + end_;
+    const char* q = begin;
+    while (q < end && *q != '\n' && *q != '\r') ++q;
+    Take(begin, static_cast<std::size_t>(q - begin));
+    at_ += static_cast<std::size_t>(q - begin);
+    if (q == end) continue;
+    ++at_;
+    Take(q, 1);
+    if (*q == '\n') return true;
+    if (at_ == end_ && !Refill(console)) return !readFailed_;
+    if (read_[at_] == '\n') Take(&read_[at_++], 1);
+    return true;
+  }
+  return !readFailed_ && (!line_.empty() || overlong_);
+}
+
 void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problemText, Console& console) {
   translator_.sideToMove = 1;
   for (;;) {
     if (!pending_ && !ReadLine(console)) break;
     int number = 0;
-    const bool numbered = LeadingNumber(line_, number);
+    const bool numbered = LeadingNumber(line_.c_str(), number);
     if (numbered) {
       lastNumber_ = number, haveNumber_ = true;
     } else if (haveNumber_) {
@@ -99,7 +134,13 @@ void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problem
       break;
     }
     pending_ = false;
-    char* space = std::strchr(line_, ' ');
+    if (overlong_) {
+      // Cut into pieces it would put its tail into other problems' files, or
+      // read as lines of their own: it is left out whole, and said.
+      console.Put(sjis::kLineTooLong).PutInt(number).Put(")\a\n");
+      continue;
+    }
+    char* space = std::strchr(line_.data(), ' ');
     if (space == nullptr) break;
     char* moveText = space + 1;
     std::string_view translated = translator_.Translate(moveText, console);

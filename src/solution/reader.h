@@ -47,13 +47,18 @@ class SolutionReader {
   void Attach(std::FILE* stream) { file_ = stream, owned_ = false; }
 
  private:
-  static constexpr int kLineBuffer = 1000;
+  static constexpr std::size_t kReadSize = std::size_t{1} << 16;
 
   bool ReadLine(Console& console);
+  bool Refill(Console& console);
+  void Take(const char* bytes, std::size_t n);
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
-  char line_[kLineBuffer] = {};
+  std::string line_;      // the line, its line end included; its first kMaxSolutionLine bytes
+  bool overlong_ = false;  // the line went on beyond those
+  std::string read_;      // the bytes read from the file, from at_ to end_ not yet taken
+  std::size_t at_ = 0, end_ = 0;
   bool pending_ = false;
   bool haveNumber_ = false;  // some line has begun with a number
   int lastNumber_ = 0;
