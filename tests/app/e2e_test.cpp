@@ -206,18 +206,20 @@ TEST(EndToEnd, SolutionFile) {
                     "1 " + Sjis("22金合まで1手詰") + std::string(1100, ' ') + "\r\n" +
                         Solutions({"2 22金合まで1手詰"})),
       // 300 moves on one line, then problems 2 and 3: each problem its own lines.
-      WithSolutions("long_line_of_moves", 3,
-                    "1 " + [] {
-                      std::string moves;
-                      for (int i = 0; i < 300; ++i) moves += Sjis("12銀");
-                      return moves;
-                    }() + Sjis("まで1手詰") + "\r\n" +
-                        Solutions({"2 22金合まで1手詰", "3 22金合まで1手詰"})),
+      WithSolutions(
+          "long_line_of_moves", 3,
+          "1 " +
+              [] {
+                std::string moves;
+                for (int i = 0; i < 300; ++i) moves += Sjis("12銀");
+                return moves;
+              }() +
+              Sjis("まで1手詰") + "\r\n" + Solutions({"2 22金合まで1手詰", "3 22金合まで1手詰"})),
       // A line over 1 MiB is left out whole and said; the problems behind it
       // keep their lines.
       WithSolutions("line_too_long", 3,
-                    Solutions({"1 22金合まで1手詰"}) + "2 " + std::string(std::size_t{1} << 20, 'x') + "\r\n" +
-                        Solutions({"3 22金合まで1手詰"})),
+                    Solutions({"1 22金合まで1手詰"}) + "2 " + std::string(std::size_t{1} << 20, 'x') +
+                        "\r\n" + Solutions({"3 22金合まで1手詰"})),
       // Carriage returns alone end lines too, as on old Macs.
       WithSolutions(
           "cr_line_ends", 2,
