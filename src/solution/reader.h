@@ -55,9 +55,9 @@ class SolutionReader {
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
-  std::string line_;      // the line, its line end included; its first kMaxSolutionLine bytes
+  std::string line_;       // the line, its line end included; its first kMaxSolutionLine bytes
   bool overlong_ = false;  // the line went on beyond those
-  std::string read_;      // the bytes read from the file, from at_ to end_ not yet taken
+  std::string read_;       // the bytes read from the file, from at_ to end_ not yet taken
   std::size_t at_ = 0, end_ = 0;
   bool pending_ = false;
   bool haveNumber_ = false;  // some line has begun with a number
