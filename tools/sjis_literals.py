@@ -107,6 +107,7 @@ TEXTS = [
     ("kCheckSummaryClosingCount", "、終わりの行の手数違い "),
     ("kCheckSummaryBadPosition", "、局面の誤り "),
     ("kCheckSummaryKi2", "、変換の警告 "),
+    ("kNothingJudged", "手順の行のある問題がありません。\a\n"),
     ("kCheckProblems", "題"),
     # --solve
     ("kSolvePrefix", "解図 "),

@@ -248,11 +248,15 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   if (page && WriteProblemFile(baseName + ".html", page->Finish(), console) != 0) writers.unwritten = true;
   if (checker) checker->PrintSummary(console);
   if (options.solve) writers.summary.Print(console);
+  // A check of nothing is no clean check: an empty solution file, or one
+  // whose lines belong to no problem, is said, and --check ends in status 1.
+  const bool nothingJudged = (checker || options.solve) && !run.solutions.AnyLine();
+  if (nothingJudged) console.Put(sjis::kNothingJudged);
   if (output.Finish(baseName, console) != 0) writers.unwritten = true;
   run.solutions.CloseSolutionFile();
   // A script can tell a run that left problems unwritten, or a check that
   // found faults, from a clean one; read failures come first.
-  if (status == 0 && (writers.unwritten || (checker && checker->FoundFaults()) ||
+  if (status == 0 && (writers.unwritten || (checker && (checker->FoundFaults() || nothingJudged)) ||
                       (options.solve && writers.summary.FoundFaults())))
     status = 1;
   return status;

@@ -143,6 +143,7 @@ void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problem
     char* space = std::strchr(line_.data(), ' ');
     if (space == nullptr) break;
     char* moveText = space + 1;
+    anyLine_ = true;
     std::string_view translated = translator_.Translate(moveText, console);
     if (handler_ != nullptr) translated = handler_->OnSolutionLine(moveText, translated, console);
     problemText.append(translated).push_back('\n');

@@ -40,6 +40,8 @@ class SolutionReader {
 
   // A read error ended the file early (it was reported when it happened).
   bool ReadFailed() const { return readFailed_; }
+  // Some problem took a solution line (a move text was translated for it).
+  bool AnyLine() const { return anyLine_; }
 
   void SetHandler(SolutionLineHandler* handler) { handler_ = handler; }
 
@@ -63,6 +65,7 @@ class SolutionReader {
   bool haveNumber_ = false;  // some line has begun with a number
   int lastNumber_ = 0;
   bool readFailed_ = false;
+  bool anyLine_ = false;
   std::string path_;
   MoveTranslator translator_;
   SolutionLineHandler* handler_ = nullptr;

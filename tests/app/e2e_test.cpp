@@ -250,11 +250,18 @@ TEST(EndToEnd, Options) {
     WriteFile(d / "tsume.tjn",
               Solutions({"1 22金合まで1手詰", "2 33角成同玉23飛/", "2 12玉13飛同玉同飛まで5手詰"}));
   };
+  const auto empty = [](const fs::path& d) {
+    WriteRecords(d / "tsume.dia", {SpringProblem(), SnowProblem()});
+    WriteFile(d / "tsume.tjn", "");
+  };
   const Scenario scenarios[] = {
       {"help", {"--help", "tsume"}, typical, {}},
       {"unknown_option", {"--fast", "tsume"}, typical, {}},
       {"check_without_database", {"--check"}, typical, {}},
       {"check_typical", {"--check", "tsume"}, typical, {}},
+      // An empty solution file gives nothing to judge: said, and --check ends in status 1.
+      {"check_empty_solutions", {"--check", "tsume"}, empty, {}},
+      {"solve_empty_solutions", {"--solve", "tsume"}, empty, {}},
       // Writers 1 to 4; any other value is refused as an unknown option.
       {"writers_out_of_range", {"--writers", "5", "tsume"}, typical, {}},
       {"writers_missing", {"--writers"}, typical, {}},
