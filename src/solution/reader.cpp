@@ -26,6 +26,16 @@ bool LeadingNumber(const char* s, int& number) {
   return true;
 }
 
+// Appends text and a line end, every "\n" as CR LF where crlf is set.
+void AppendLine(std::string& out, std::string_view text, bool crlf) {
+  if (crlf) {
+    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1))
+      out.append(text.substr(0, lf)).append("\r\n");
+  }
+  out.append(text);
+  out.append(crlf ? "\r\n" : "\n");
+}
+
 bool Contains(const char* text, std::string_view word) {
   return std::string_view(text).find(word) != std::string_view::npos;
 }
@@ -107,7 +117,8 @@ bool SolutionReader::ReadLine(Console& console) {
   return !readFailed_ && (!line_.empty() || overlong_);
 }
 
-void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problemText, Console& console) {
+void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problemText, Console& console,
+                                         bool fileLineEnds) {
   translator_.sideToMove = 1;
   for (;;) {
     if (!pending_ && !ReadLine(console)) break;
@@ -130,7 +141,7 @@ void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problem
     if (number != problemNumber) {
       pending_ = true;
       console.Put(sjis::kNoSolution);
-      problemText.append(sjis::kNoSolution);
+      AppendLine(problemText, sjis::kNoSolution.substr(0, sjis::kNoSolution.size() - 1), fileLineEnds);
       break;
     }
     pending_ = false;
@@ -146,7 +157,7 @@ void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problem
     anyLine_ = true;
     std::string_view translated = translator_.Translate(moveText, console);
     if (handler_ != nullptr) translated = handler_->OnSolutionLine(moveText, translated, console);
-    problemText.append(translated).push_back('\n');
+    AppendLine(problemText, translated, fileLineEnds);
     if (Contains(moveText, sjis::kUntil) || Contains(moveText, sjis::kBelow)) break;
   }
 }

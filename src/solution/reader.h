@@ -33,8 +33,11 @@ class SolutionReader {
   bool OpenSolutionFile(std::string_view databaseName, Console& console);
 
   // Reads the lines of this problem, translates them and appends them, each
-  // with its line end, to the text of its problem file.
-  void AppendSolutionLines(int problemNumber, std::string& problemText, Console& console);
+  // with its line end, to the text of its problem file: "\n" line ends, or
+  // with fileLineEnds the file's own CR LF, so that the caller can append
+  // straight to the file's bytes.
+  void AppendSolutionLines(int problemNumber, std::string& problemText, Console& console,
+                           bool fileLineEnds = false);
 
   void CloseSolutionFile();
 

@@ -361,6 +361,43 @@ TEST(SafeWrites, ATemporaryFileThatFailsIsAFailedConsole) {
   }
 }
 
+// Problems of many solution lines are not held side by side, nor each twice:
+// twenty of 100,000 lines (a file of 1.9 MB each) convert within 64 MB of
+// address space, with four writers, every file whole.
+TEST(SafeWrites, ProblemsOfManyLinesDoNotFillTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+  if (std::getenv("RANZO_WRAPPER") != nullptr) GTEST_SKIP() << "a wrapper takes memory of its own";
+  constexpr int kProblems = 20, kLines = 100'000;
+  const auto prepare = [](const fs::path& dir) {
+    WriteRecords(dir / "t.dia", std::vector<RecordBuilder>(kProblems, SpringProblem()));
+    std::ofstream tjn(dir / "t.tjn", std::ios::binary);
+    for (int n = 1; n <= kProblems; ++n) {
+      const std::string line = std::to_string(n) + " " + Sjis("24飛同玉23金/") + "\r\n";
+      for (int i = 1; i < kLines; ++i) tjn << line;
+      tjn << std::to_string(n) << " " << Sjis("12玉13飛成まで5手詰") << "\r\n";
+    }
+  };
+  TempDir free, limited;
+  prepare(free.path());
+  prepare(limited.path());
+  ASSERT_EQ(RunIn(free.path(), {"t"}).status, 0);
+  RunOptions limit;
+  limit.memoryLimit = 64l << 20;
+  const RunResult r = RunIn(limited.path(), {"--writers", "4", "t"}, limit);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  const auto expected = ReadTree(free.path());
+  const auto written = ReadTree(limited.path());
+  EXPECT_EQ(written.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    if (name == "t.tjn" || name == "t.dia") continue;
+    EXPECT_GT(bytes.size(), 1'800'000u) << name;
+    const auto it = written.find(name);
+    EXPECT_TRUE(it != written.end() && it->second == bytes) << name;
+  }
+}
+
 // What one problem prints does not stay in memory: 100 MB of stale lines in
 // front of the second problem's (each gets its line on the console) convert
 // within 64 MB of address space, with the console complete and in order.
