@@ -61,6 +61,92 @@ TEST(SafeWrites, ARerunReplacesTheEarlierFiles) {
   ExpectNoTemporaryFiles(dir.path());
 }
 
+// The database of WriteDatabase, its three problems again and again.
+void WriteLongDatabase(const fs::path& dir, const char* title, int times) {
+  WriteDatabase(dir, "t", title);
+  const std::string three = ReadFile(dir / "t.dia");
+  std::string all;
+  for (int i = 0; i < times; ++i) all += three;
+  WriteFile(dir / "t.dia", all);
+}
+
+// Two versions of the same problems that take the same work, their files
+// differing in length by the title: a file torn between them holds the
+// shorter version's bytes and the longer one's tail.
+void WriteVersion(const fs::path& dir, int version, int problems) {
+  WriteLongDatabase(dir, version == 0 ? "春の詰将棋" : "春", (problems + 2) / 3);
+  std::string tjn;
+  for (int n = 1; n <= problems; ++n) tjn += Solutions({(std::to_string(n) + " 24飛同玉23金/").c_str()});
+  WriteFile(dir / "t.tjn", tjn);
+}
+
+// Killed part way, in a fresh folder and in the folder of an earlier run
+// (where each file goes through its writer's temporary file), with one writer
+// and with four: every problem file there is whole, the run's or the earlier
+// one, and nothing else is left but at most a temporary file per writer.
+TEST(SafeWrites, AKilledRunLeavesOnlyWholeFiles) {
+  constexpr int kProblems = 6000;
+  std::map<std::string, std::string> versions[2];
+  std::size_t consoleSize = 0;
+  for (int v = 0; v < 2; ++v) {
+    TempDir dir;
+    WriteVersion(dir.path(), v, kProblems);
+    const RunResult r = RunIn(dir.path(), {"t"});
+    ASSERT_EQ(r.status, 0);
+    consoleSize = r.console.size();
+    versions[v] = ReadTree(dir.path());
+  }
+  // Where no file can be made unnamed (NFS, vfat, CIFS: the shim refuses
+  // O_TMPFILE; Windows always), every file is written under a temporary name.
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+  };
+  std::vector<Case> systems = {{"unnamed files", {}}};
+#ifndef _WIN32
+  systems.push_back({"no unnamed files",
+                     {"LD_PRELOAD=" FAULT_READ_LIB, "RANZO_FAULT_NO_UNNAMED=1",
+                      "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"}});
+#endif
+  for (const Case& system : systems)
+    for (const char* writers : {"1", "4"}) {
+      for (const bool rerun : {false, true}) {
+        SCOPED_TRACE(std::string(system.what) + ", " + (rerun ? "a re-run" : "a fresh folder") +
+                     ", writers " + writers);
+        TempDir dir;
+        if (rerun) {
+          WriteVersion(dir.path(), 1, kProblems);
+          ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
+        }
+        WriteVersion(dir.path(), 0, kProblems);
+        RunOptions kill;
+        kill.env = system.env;
+        kill.killAfterConsole = static_cast<long>(consoleSize / 3);
+        const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"}, kill);
+        ASSERT_EQ(r.status, -1) << "the run ended before it was killed";
+        int temporary = 0, written = 0;
+        for (const auto& [name, bytes] : ReadTree(dir.path())) {
+          if (name == "t.dia" || name == "t.tjn") continue;
+          if (name.rfind("ranzo32-", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".tmp") {
+            ++temporary;
+            continue;
+          }
+          const auto fresh = versions[0].find(name);
+          ASSERT_NE(fresh, versions[0].end()) << "a stray file " << name;
+          if (bytes == fresh->second) {
+            ++written;
+          } else {
+            ASSERT_TRUE(rerun && bytes == versions[1].at(name))
+                << name << " is torn: " << bytes.size() << " bytes";
+          }
+        }
+        EXPECT_LE(temporary, std::stoi(writers));
+        EXPECT_GT(written, 0);
+        EXPECT_LT(written, kProblems);
+      }
+    }
+}
+
 #ifndef _WIN32
 
 // A link planted at a problem file's name is replaced by the file; its target,
@@ -130,25 +216,6 @@ TEST(SafeWrites, AFailingRerunLeavesTheEarlierFilesWhole) {
 
 // Two runs of different databases write the same names into one folder at
 // once: every file is one run's whole file, never a mix.
-// The database of WriteDatabase, its three problems again and again.
-void WriteLongDatabase(const fs::path& dir, const char* title, int times) {
-  WriteDatabase(dir, "t", title);
-  const std::string three = ReadFile(dir / "t.dia");
-  std::string all;
-  for (int i = 0; i < times; ++i) all += three;
-  WriteFile(dir / "t.dia", all);
-}
-
-// Two versions of the same problems that take the same work, their files
-// differing in length by the title: a file torn between them holds the
-// shorter version's bytes and the longer one's tail.
-void WriteVersion(const fs::path& dir, int version, int problems) {
-  WriteLongDatabase(dir, version == 0 ? "春の詰将棋" : "春", (problems + 2) / 3);
-  std::string tjn;
-  for (int n = 1; n <= problems; ++n) tjn += Solutions({(std::to_string(n) + " 24飛同玉23金/").c_str()});
-  WriteFile(dir / "t.tjn", tjn);
-}
-
 TEST(SafeWrites, ConcurrentRunsLeaveOnlyWholeFiles) {
   constexpr int kProblems = 600;
   std::map<std::string, std::string> versions[2];
@@ -186,73 +253,6 @@ TEST(SafeWrites, ConcurrentRunsLeaveOnlyWholeFiles) {
     }
     ExpectNoTemporaryFiles(root.path() / "out");
   }
-}
-
-// Killed part way, in a fresh folder and in the folder of an earlier run
-// (where each file goes through its writer's temporary file), with one writer
-// and with four: every problem file there is whole, the run's or the earlier
-// one, and nothing else is left but at most a temporary file per writer.
-TEST(SafeWrites, AKilledRunLeavesOnlyWholeFiles) {
-  constexpr int kProblems = 6000;
-  std::map<std::string, std::string> versions[2];
-  std::size_t consoleSize = 0;
-  for (int v = 0; v < 2; ++v) {
-    TempDir dir;
-    WriteVersion(dir.path(), v, kProblems);
-    const RunResult r = RunIn(dir.path(), {"t"});
-    ASSERT_EQ(r.status, 0);
-    consoleSize = r.console.size();
-    versions[v] = ReadTree(dir.path());
-  }
-  // Where no file can be made unnamed (NFS, vfat, CIFS: the shim refuses
-  // O_TMPFILE; Windows always), every file is written under a temporary name.
-  struct Case {
-    const char* what;
-    std::vector<std::string> env;
-  };
-  std::vector<Case> systems = {{"unnamed files", {}}};
-#ifndef _WIN32
-  systems.push_back({"no unnamed files",
-                     {"LD_PRELOAD=" FAULT_READ_LIB, "RANZO_FAULT_NO_UNNAMED=1",
-                      "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"}});
-#endif
-  for (const Case& system : systems)
-    for (const char* writers : {"1", "4"}) {
-      for (const bool rerun : {false, true}) {
-        SCOPED_TRACE(std::string(system.what) + ", " + (rerun ? "a re-run" : "a fresh folder") +
-                     ", writers " + writers);
-        TempDir dir;
-        if (rerun) {
-          WriteVersion(dir.path(), 1, kProblems);
-          ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
-        }
-        WriteVersion(dir.path(), 0, kProblems);
-        RunOptions kill;
-        kill.env = system.env;
-        kill.killAfterConsole = static_cast<long>(consoleSize / 3);
-        const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"}, kill);
-        ASSERT_EQ(r.status, -1) << "the run ended before it was killed";
-        int temporary = 0, written = 0;
-        for (const auto& [name, bytes] : ReadTree(dir.path())) {
-          if (name == "t.dia" || name == "t.tjn") continue;
-          if (name.rfind("ranzo32-", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".tmp") {
-            ++temporary;
-            continue;
-          }
-          const auto fresh = versions[0].find(name);
-          ASSERT_NE(fresh, versions[0].end()) << "a stray file " << name;
-          if (bytes == fresh->second) {
-            ++written;
-          } else {
-            ASSERT_TRUE(rerun && bytes == versions[1].at(name))
-                << name << " is torn: " << bytes.size() << " bytes";
-          }
-        }
-        EXPECT_LE(temporary, std::stoi(writers));
-        EXPECT_GT(written, 0);
-        EXPECT_LT(written, kProblems);
-      }
-    }
 }
 
 // An input that is also a problem file's name (the database, or the solution

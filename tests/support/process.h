@@ -12,8 +12,8 @@ struct RunResult {
   std::string errors;   // every byte of standard error (POSIX runner only)
 };
 
-// The options are POSIX only: on Windows a run that asks for one fails
-// (status -1 and a console that says why).
+// The options are POSIX only but killAfterConsole: on Windows a run that asks
+// for another fails (status -1 and a console that says why).
 struct RunOptions {
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, when not negative
   std::vector<std::string> env;  // NAME=VALUE, added to the environment
