@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "common/chars.h"
 #include "common/console.h"
@@ -54,10 +55,29 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool Close(int fd) { return _close(fd) == 0; }
-void Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+
+// A name for the wide calls, which alone take names beyond MAX_PATH (as
+// _open does): the Shift_JIS bytes read in the ANSI code page, and a long
+// name made whole and marked "\\?\" (where "/" is no separator).
+std::wstring Wide(const std::string& path) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring name(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), name.data(), n);
+  if (name.size() < MAX_PATH - 12) return name;
+  const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD got = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (got == 0 || got >= size) return name;
+  full.resize(got);
+  for (wchar_t& c : full)
+    if (c == L'/') c = L'\\';
+  return full.rfind(L"\\\\", 0) == 0 ? full : L"\\\\?\\" + full;
+}
+
+void Remove(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
 Name Probe(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Name::kFree;
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0 ? Name::kReplace
                                                                                   : Name::kLeave;
@@ -65,12 +85,13 @@ Name Probe(const std::string& path) {
 
 // Fails where another program holds the file open: it is left alone.
 bool Replace(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-// Moves a whole file to a free name; false with errno EEXIST where the name exists.
+// Moves a whole file to a free name, never replacing; false with errno
+// EEXIST where the name exists.
 bool PlaceNew(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), 0) != 0) return true;
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0) return true;
   const DWORD error = GetLastError();
   errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
   return false;
