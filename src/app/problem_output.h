@@ -56,6 +56,7 @@ class Utf8Console final : public Console {
   explicit Utf8Console(Console& target) : target_(target) {}
   void Write(std::string_view bytes) override;
   void Lost() override { target_.Lost(); }
+  void Sync() override { target_.Sync(); }
   void Flush();
 
  private:

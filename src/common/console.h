@@ -15,6 +15,9 @@ class Console {
   // Some bytes meant for this console were lost on their way (a temporary
   // file that failed): the console counts as failed.
   virtual void Lost() {}
+  // Passes what has been written on (a stream's buffer to its file), so that a
+  // log or a pipe never lags behind the run by more than one problem.
+  virtual void Sync() {}
 
   Console& Put(std::string_view bytes) {
     Write(bytes);
@@ -29,6 +32,7 @@ class StdioConsole final : public Console {
   explicit StdioConsole(std::FILE* stream) : stream_(stream) {}
   void Write(std::string_view bytes) override;
   void Lost() override { failed_ = true; }
+  void Sync() override;
   // Flushes the stream; false when any write to it has failed.
   bool Finish();
 

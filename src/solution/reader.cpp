@@ -69,13 +69,25 @@ void SolutionReader::CloseSolutionFile() {
   file_ = nullptr;
 }
 
-// The next bytes of the file; false at its end. A read error ends the file
+// The next bytes of the file, up to and including its next line feed; false
+// at its end. fgets, not fread: from a pipe or a FIFO each line is taken as
+// it comes, not when a block is full. What stands between a NUL and the line
+// feed that fgets read with it is dropped (every use of a line ends at its
+// first NUL), the NUL and the line feed kept. A read error ends the file
 // too, but is reported: the solutions behind it are lost.
 bool SolutionReader::Refill(Console& console) {
   if (readFailed_) return false;
   if (read_.size() < kReadSize) read_.resize(kReadSize);
   at_ = 0;
-  end_ = std::fread(read_.data(), 1, kReadSize, file_);
+  end_ = 0;
+  if (std::fgets(read_.data(), static_cast<int>(kReadSize), file_) != nullptr) {
+    end_ = std::strlen(read_.data());
+    const bool whole = end_ == kReadSize - 1 || (end_ > 0 && read_[end_ - 1] == '\n');
+    if (!whole && !std::feof(file_)) {  // a NUL in a line: fgets stopped at its line feed
+      read_[end_++] = '\0';
+      read_[end_++] = '\n';
+    }
+  }
   if (end_ > 0) return true;
   if (std::ferror(file_)) {
     readFailed_ = true;

@@ -132,6 +132,9 @@ TEST(SolutionReader, LineEndsAndLongLines) {
       {"carriage returns alone", one + "\r" + two + "\r", mate, mate, ""},
       {"a carriage return alone at the end", one + "\r\n" + two + "\r", mate, mate, ""},
       {"mixed", one + "\r" + two + "\r\n", mate, mate, ""},
+      // A line ends at its first NUL for every use, and still at its line end.
+      {"a NUL in a line", "1 " + Sjis("24飛") + std::string(1, '\0') + "zz\r\n" + one + "\r\n" + two + "\r\n",
+       Sjis("▲24飛\n▽22金打\nまで1手詰\n"), mate, ""},
       {"400 moves on one line", "1 " + moves + Sjis("まで1手詰") + "\r\n" + two + "\r\n", manyMoves, mate,
        ""},
       {"a line of exactly the limit", padded(kMaxSolutionLine, Sjis("1 22金合まで")) + two + "\r\n",
