@@ -114,6 +114,18 @@ bool MakeJudges(const SolveSettings& settings, const Options& options,
   return true;
 }
 
+// The bytes of the problems prepared and not yet done, beyond which the
+// reading side waits before it prepares the next: a few large problems
+// never stand in memory side by side. Ordinary problems (a kilobyte or
+// two) never come near it.
+constexpr std::size_t kBytesInFlight = std::size_t{4} << 20;
+
+// A buffer that grew large for one problem gives its memory back: the
+// slots keep what the ordinary problems need.
+void Release(std::string& buffer) {
+  if (buffer.capacity() > (std::size_t{1} << 20)) std::string().swap(buffer);
+}
+
 // What the writer threads share: each writes whole problem files, and their
 // console lines are printed in problem order, each problem's in one write of
 // the console.
@@ -152,6 +164,7 @@ void WriteProblems(Writers& writers, int writer) {
     while (Prepared* p = writers.pipeline.Take()) {
       p->lines.text.assign(p->before.text);
       p->unwritten = WriteProblemFile(files, p->fileName, p->bytes, p->lines, p->shownName) != 0;
+      Release(p->bytes);
       if (p->job.active) {
         p->solved.text.clear();
         p->result = writers.judges[static_cast<std::size_t>(writer)]->Judge(p->job, p->solved);
@@ -225,6 +238,9 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   const std::string_view extension = output.Extension(withSolutions);
   const bool any = options.check || options.exact || options.standard || options.html || options.solve ||
                    output.NeedsMoves();
+  // Where nothing reads the solution lines but the file, they go straight
+  // into the file's bytes: one problem's text is held once, not twice.
+  const bool direct = !options.utf8 && options.format == Format::kKi2;
   SolutionLines lines(options, output.Game());
   if (any) run.solutions.SetHandler(&lines);
   SolutionChecker* checker = lines.Checker();
@@ -245,7 +261,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   // With --solve the threads that solve write the files too; each needs a
   // problem to work on while the others' wait for their turn on the console.
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
-  Pipeline<Prepared> pipeline(PipelineDepth(options, count));
+  Pipeline<Prepared> pipeline(PipelineDepth(options, count), kBytesInFlight);
   Writers writers{pipeline, console, false,  std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
                   judges,   {},      {},     nullptr,
                   false,    {},      nullptr};
@@ -290,13 +306,18 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     p->after.Clear();
     lines.BeginProblem(run.problem, number, writers.page ? &p->pending : nullptr);
     run.text.clear();
-    if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
-    AppendFileText(p->bytes, run.text);
+    if (direct) {
+      if (withSolutions) run.solutions.AppendSolutionLines(number, p->bytes, p->after, true);
+    } else {
+      if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
+      AppendFileText(p->bytes, run.text);
+    }
     p->job.active = false;
     if (options.solve) p->job.Set(run.problem, number, lines.Given(), lines.GivenMoves());
     lines.EndProblem(p->after);
     output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
-    pipeline.Publish();
+    Release(run.text);
+    pipeline.Publish(p->bytes.size());
   }
   pipeline.Close();
   for (std::thread& t : threads) t.join();
@@ -323,11 +344,15 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     writers.summary.Print(console);
     PrintProblemNumbers(console, sjis::kUnsoundSolve, writers.unsolved);
   }
+  // A check of nothing is no clean check: an empty solution file, or one
+  // whose lines belong to no problem, is said, and --check ends in status 1.
+  const bool nothingJudged = (checker || options.solve) && !run.solutions.AnyLine();
+  if (nothingJudged) console.Put(sjis::kNothingJudged);
   if (output.Finish(baseName, console) != 0) writers.unwritten = true;
   run.solutions.CloseSolutionFile();
   // A script can tell a run that left problems unwritten, or a check that
   // found faults, from a clean one; read failures come first.
-  if (status == 0 && (writers.unwritten || (checker && checker->FoundFaults()) ||
+  if (status == 0 && (writers.unwritten || (checker && (checker->FoundFaults() || nothingJudged)) ||
                       (options.solve && writers.summary.FoundFaults())))
     status = 1;
   return status;
