@@ -79,12 +79,6 @@ export function readWithJsonKifu(format, text) {
   return { position: jkfPosition(player.kifu), moves, mate };
 }
 
-// json-kifu-format 5.5.0 knows the CSA versions 2.x alone; everything but the
-// version line of a V3.0 file is V2.2.
-export function asV22(text) {
-  return text.replace(/^V3\.0(\r?\n)/m, 'V2.2$1');
-}
-
 // The direction words of a JKF file (relative) against those json-kifu-format
 // works out itself for the moves of the KIF file, which carry none: the
 // moves where either has some, and where they differ.
@@ -142,7 +136,8 @@ export function checkProblem(expected, sfenLine, texts) {
   const readings = [['sfen', 'tsshogi', reference]];
   for (const [format, text] of Object.entries(texts)) {
     readings.push([format, 'tsshogi', readWithTsshogi(format, text)]);
-    readings.push([format, 'json-kifu-format', readWithJsonKifu(format, format === 'csa' ? asV22(text) : text)]);
+    // The files as they are: json-kifu-format 5.5.0 knows CSA 2.x alone.
+    readings.push([format, 'json-kifu-format', readWithJsonKifu(format, text)]);
   }
   const mate = Boolean(played.mate) && resolved.length > 0;
   for (const [format, reader, read] of readings) {
