@@ -180,7 +180,8 @@ void UsiEngine::SetOption(std::string_view rest) {
   if (NextWord(rest) != "name") return;
   const std::size_t at = rest.find(" value ");
   const std::string_view name = Trim(rest.substr(0, at));
-  const std::string_view value = at == std::string_view::npos ? std::string_view() : Trim(rest.substr(at + 7));
+  const std::string_view value =
+      at == std::string_view::npos ? std::string_view() : Trim(rest.substr(at + 7));
   std::uint64_t v = 0;
   if (name == "USI_Hash" && ReadCount(value, kMaxHashMb, v) && v > 0) {
     settings_.hashMb = static_cast<std::size_t>(v);
@@ -235,7 +236,8 @@ void UsiEngine::Go(std::string_view rest) {
   const std::string_view time = NextWord(rest);
   std::uint64_t ms = 0;
   double seconds = 0;  // 0: infinite
-  if (time != "infinite" && ReadCount(time, std::uint64_t{1} << 40, ms)) seconds = std::max(1.0, static_cast<double>(ms)) / 1000;
+  if (time != "infinite" && ReadCount(time, std::uint64_t{1} << 40, ms))
+    seconds = std::max(1.0, static_cast<double>(ms)) / 1000;
   // The attacker is the side to move; the other side's king is to be mated.
   std::string why;
   if (!havePosition_) {
@@ -272,8 +274,9 @@ void UsiEngine::Search(const Position& pos, double seconds, std::uint64_t nodeLi
     const double s = Seconds(start);
     const auto ms = static_cast<std::uint64_t>(s * 1000);
     const auto nps = static_cast<std::uint64_t>(s > 0 ? static_cast<double>(nodes) / s : 0);
-    std::string line = "info depth " + std::to_string(depth) + " nodes " + std::to_string(nodes) + " nps " +
-                       std::to_string(nps) + " time " + std::to_string(ms);
+    std::string line = "info";
+    if (depth >= 0) line += " depth " + std::to_string(depth);
+    line += " nodes " + std::to_string(nodes) + " nps " + std::to_string(nps) + " time " + std::to_string(ms);
     if (!pv.empty()) line += " pv " + pv;
     Say(line);
   };
@@ -295,14 +298,18 @@ void UsiEngine::Search(const Position& pos, double seconds, std::uint64_t nodeLi
   solver_->SetLimits(Limits());
   std::string answer = "checkmate timeout";
   if (s.outcome == Outcome::kDisproven) {
-    info(s.nodes, 0, "");
+    info(s.nodes, -1, "");
     answer = "checkmate nomate";
   } else if (s.outcome == Outcome::kProven && s.exact && !s.line.empty() && LineMates(pos, s.line, !cut)) {
     info(s.nodes, s.length, Moves(s.line));
     answer = "checkmate " + Moves(s.line);
   } else {
-    info(s.nodes, 0, "");
-    if (s.outcome == Outcome::kProven) Say("info string a mate within " + std::to_string(s.length) + " plies, its line not found in time");
+    info(s.nodes, -1, "");
+    if (s.outcome == Outcome::kProven && s.exact && !cut)
+      Say("info string the main line found does not play out to a mate: not sent");
+    else if (s.outcome == Outcome::kProven)
+      Say("info string a mate within " + std::to_string(s.length) +
+          " plies, its main line not found in time");
   }
   Say(answer);
   {
@@ -319,7 +326,8 @@ void UsiEngine::Run(std::istream& in) {
   Stop();
 }
 
-int RunUsiSession(std::istream& in, std::ostream& out, const UsiSettings& settings, std::string_view firstLine) {
+int RunUsiSession(std::istream& in, std::ostream& out, const UsiSettings& settings,
+                  std::string_view firstLine) {
   UsiEngine engine(out, settings);
   if (!firstLine.empty() && !engine.Command(firstLine)) return 0;
   engine.Run(in);

@@ -53,7 +53,8 @@ struct Classic {
 
 const Classic kClassics[] = {
     {"頭金", 1, "sfen 4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", "4k4/9/4P4/9/9/9/9/9/9 b G 1"},
-    {"頭金, the defender's hand left out", 1, "sfen 4k4/9/4P4/9/9/9/9/9/9 b G - 1", "4k4/9/4P4/9/9/9/9/9/9 b G 1"},
+    {"頭金, the defender's hand left out", 1, "sfen 4k4/9/4P4/9/9/9/9/9/9 b G - 1",
+     "4k4/9/4P4/9/9/9/9/9/9 b G 1"},
     {"頭金 after the king's move", 1, "sfen 3k5/9/4P4/9/9/9/9/9/9 w G 1 moves 6a5a",
      "4k4/9/4P4/9/9/9/9/9/9 b G 1"},
     {"古典3手詰", 3, "sfen 3sks3/9/4S4/9/9/B8/9/9/9 b S2rb4g4n4l18p 1", "3sks3/9/4S4/9/9/B8/9/9/9 b S 1"},
@@ -67,8 +68,8 @@ const Classic kClassics[] = {
 // short ones searched again by brute force for a shorter mate.
 TEST(UsiEngine, AnswersTheClassicsWithTheirMainLines) {
   for (const Classic& c : kClassics) {
-    const std::vector<std::string> out = Session({"usi", "isready", "usinewgame", std::string("position ") + c.position,
-                                                  "go mate 60000", "quit"});
+    const std::vector<std::string> out = Session(
+        {"usi", "isready", "usinewgame", std::string("position ") + c.position, "go mate 60000", "quit"});
     ASSERT_FALSE(out.empty()) << c.name;
     const std::string& answer = out.back();
     if (c.length < 0) {
@@ -151,10 +152,14 @@ struct Refused {
 
 const Refused kRefused[] = {
     {"no position", {}, "info string no position"},
-    {"gote to move", {"position startpos moves 7g7f"}, "info string the solver mates with the side to move as sente"},
+    {"gote to move",
+     {"position startpos moves 7g7f"},
+     "info string the solver mates with the side to move as sente"},
     {"no king to mate", {"position sfen 9/9/9/9/9/9/9/9/4K4 b G 1"}, "info string gote has no king to mate"},
     {"gote in check", {"position sfen 4k4/4P4/9/9/9/9/9/9/9 b G 1"}, "info string gote's king is in check"},
-    {"an illegal move", {"position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1 moves 5c5a"}, "info string the move 5c5a"},
+    {"an illegal move",
+     {"position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1 moves 5c5a"},
+     "info string the move 5c5a"},
     {"a move of no piece", {"position startpos moves 5e5d"}, "info string the move 5e5d"},
     {"a bad board", {"position sfen 4k4/9/4P4/9/9/9/9/9 b G 1"}, "info string the position: "},
     {"a bad side", {"position sfen 4k4/9/4P4/9/9/9/9/9/9 x G 1"}, "info string the position: "},
@@ -189,8 +194,8 @@ std::uint64_t NodesOf(const std::string& info) {
 TEST(UsiEngine, AnswersTimeoutAtItsLimits) {
   {
     const std::vector<std::string> out =
-        Session({"setoption name NodeLimit value 1000", std::string("position ") + kZuko05, "go mate infinite",
-                 "setoption name NodeLimit value 0", "go mate infinite"});
+        Session({"setoption name NodeLimit value 1000", std::string("position ") + kZuko05,
+                 "go mate infinite", "setoption name NodeLimit value 0", "go mate infinite"});
     std::vector<std::string> answers;
     for (const std::string& line : out)
       if (StartsWith(line, "checkmate")) answers.push_back(line);

@@ -2,12 +2,11 @@
 // plays them: the engine started, spoken to a line at a time, its answers
 // read as they come (POSIX only).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <regex>
@@ -75,7 +74,8 @@ class Engine {
         buffer_.erase(0, end + 1);
         return true;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return false;
       pollfd p{fromEngine_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
@@ -109,7 +109,8 @@ class Engine {
     const auto deadline = Clock::now() + within;
     while (Clock::now() < deadline) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      if (waitpid(pid_, &status, WNOHANG) == pid_)
+        return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
       usleep(10'000);
     }
     return -1;
@@ -183,15 +184,18 @@ TEST(UsiSession, PlaysAGuiSession) {
   ASSERT_FALSE(hello.empty());
   EXPECT_EQ(hello.back(), "usiok");
   EXPECT_EQ(hello.front(), std::string("id name ranzo_mate ") + RANZO_VERSION);
-  EXPECT_NE(std::find(hello.begin(), hello.end(), "option name USI_Hash type spin default 256 min 1 max 1048576"),
-            hello.end());
-  EXPECT_NE(std::find_if(hello.begin(), hello.end(),
-                         [](const std::string& l) { return StartsWith(l, "option name NodeLimit type spin "); }),
-            hello.end());
+  EXPECT_NE(
+      std::find(hello.begin(), hello.end(), "option name USI_Hash type spin default 256 min 1 max 1048576"),
+      hello.end());
+  EXPECT_NE(
+      std::find_if(hello.begin(), hello.end(),
+                   [](const std::string& l) { return StartsWith(l, "option name NodeLimit type spin "); }),
+      hello.end());
   engine.Send("setoption name USI_Hash value 32");
   engine.Send("setoption name NodeLimit value 0");
   // Lines to pass over: only readyok answers.
-  for (const char* bad : {"joho", "gibberish position", "stop", "setoption name USI_Hash value much", "", "\t"})
+  for (const char* bad :
+       {"joho", "gibberish position", "stop", "setoption name USI_Hash value much", "", "\t"})
     engine.Send(bad);
   engine.Send("isready");
   std::string line;
@@ -205,7 +209,8 @@ TEST(UsiSession, PlaysAGuiSession) {
   engine.Send("go mate infinite");
   const std::vector<std::string> first = engine.Until("info", std::chrono::seconds(20));
   ASSERT_EQ(first.size(), 1U);
-  EXPECT_TRUE(std::regex_match(first[0], std::regex("info depth \\d+ nodes \\d+ nps \\d+ time \\d+"))) << first[0];
+  EXPECT_TRUE(std::regex_match(first[0], std::regex("info depth \\d+ nodes \\d+ nps \\d+ time \\d+")))
+      << first[0];
   // A GUI asks isready while the engine searches too.
   engine.Send("isready");
   EXPECT_EQ(engine.Until("readyok", kPrompt).back(), "readyok");
