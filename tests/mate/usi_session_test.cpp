@@ -259,6 +259,22 @@ TEST(UsiSession, AnswersTimeoutWhenTheTimeIsUp) {
   EXPECT_EQ(engine.Exit(kPrompt), 0);
 }
 
+// Only a first line "usi" makes the engine: SFEN lines are solved as
+// before, one answer a line, and "usi" later is no SFEN.
+TEST(UsiSession, SolvesSfenLinesAsBefore) {
+  Engine engine({"--hash", "16"});
+  ASSERT_TRUE(engine.Started());
+  engine.Send("sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1");
+  engine.Send("usi");
+  engine.CloseInput();
+  std::string mate, usi;
+  ASSERT_TRUE(engine.Line(mate, kAnswer));
+  EXPECT_TRUE(std::regex_match(mate, std::regex("mate 1 \\d+ \\d+ G\\*5b"))) << mate;
+  ASSERT_TRUE(engine.Line(usi, kPrompt));
+  EXPECT_EQ(usi, "unknown 0 0 (no piece is called 'u')");
+  EXPECT_EQ(engine.Exit(kPrompt), 0);
+}
+
 // --help and --version: what they say on standard output, exit 0.
 struct Asked {
   const char* option;
