@@ -196,6 +196,7 @@ void SolutionChecker::EndProblem(Console& console) {
   if (fault_ == kSound && closingCount_ >= 0 && closingCount_ != moves_) Fail(kClosingCount, {});
   ++counts_[fault_];
   if (ki2Move_ > 0) ++ki2Problems_;
+  if (fault_ != kSound || ki2Move_ > 0) unsound_.push_back(number_);
 
   PutNumber(console, number_);
   switch (fault_) {
@@ -258,6 +259,23 @@ void SolutionChecker::PrintSummary(Console& console) const {
                                                  sjis::kCheckSummaryBadPosition};
   for (int f = kNoMove; f < kFaultKinds; ++f) console.Put(kLabels[f]).PutInt(counts_[f]);
   console.Put(sjis::kCheckSummaryKi2).PutInt(ki2Problems_).Put("\n");
+}
+
+void PrintProblemNumbers(Console& console, std::string_view label, const std::vector<int>& numbers) {
+  constexpr std::size_t kShown = 20;
+  if (numbers.empty()) return;
+  std::string line(label);
+  for (std::size_t i = 0; i < numbers.size() && i < kShown; ++i) {
+    if (i > 0) line.push_back(' ');
+    AppendDecimal(line, numbers[i], 4);
+  }
+  if (numbers.size() > kShown) {
+    line.append(sjis::kMoreProblems);
+    AppendDecimal(line, static_cast<long long>(numbers.size() - kShown));
+    line.append(sjis::kMoreProblemsEnd);
+  }
+  line.push_back('\n');
+  console.Put(line);
 }
 
 bool SolutionChecker::FoundFaults() const {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "problem/problem.h"
@@ -37,6 +38,8 @@ class SolutionChecker {
   void PrintSummary(Console& console) const;
   // Some problem was not sound, or its file names another move than its source.
   bool FoundFaults() const;
+  // The numbers of the problems that were not sound or named another move, in order.
+  const std::vector<int>& Unsound() const { return unsound_; }
   // The last problem ended sound, its file naming its source's moves.
   bool LastSound() const { return fault_ == kSound && ki2Move_ == 0; }
 
@@ -64,6 +67,12 @@ class SolutionChecker {
   std::string ki2Text_;
   int counts_[kFaultKinds] = {};
   int ki2Problems_ = 0;
+  std::vector<int> unsound_;
 };
+
+// A summary's list of problems: label, then the first 20 numbers in four
+// digits, then how many more: "検査結果：正しくない問題 0003 0017（ほか5題）". Nothing
+// when there are none.
+void PrintProblemNumbers(Console& console, std::string_view label, const std::vector<int>& numbers);
 
 }  // namespace ranzo
