@@ -42,6 +42,12 @@ class SolutionChecker {
   const std::vector<int>& Unsound() const { return unsound_; }
   // The last problem ended sound, its file naming its source's moves.
   bool LastSound() const { return fault_ == kSound && ki2Move_ == 0; }
+  // The moves read back and played, up to the first that does not resolve
+  // (a move that does not check is played): the line --solve judges.
+  const std::vector<shogi::Move>& Played() const { return played_; }
+  // The moves the file's lines have, those behind a fault too; 0 where the
+  // board or the header stopped the reading.
+  int LineMoves() const;
 
  private:
   void Fail(Fault fault, std::string_view text);
@@ -61,6 +67,8 @@ class SolutionChecker {
   bool diverged_ = false;  // the file has left the source's moves
   Fault fault_ = kSound;
   int faultMove_ = 0;
+  int lineMoves_ = 0;  // turn-marked moves of the file's lines
+  std::vector<shogi::Move> played_;
   std::string faultText_;
   std::string implicitMoves_;  // "3、5" : moves whose promotion the text left open
   int ki2Move_ = 0;            // the first move the file names differently, or 0

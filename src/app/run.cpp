@@ -256,7 +256,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     p->job.active = false;
     p->judged = false;
     if (options.solve) {
-      p->job.Set(run.problem, number, lines.Given());
+      p->job.Set(run.problem, number, lines.Given(), lines.GivenMoves());
       if (readingJudge) {
         p->solved.text.clear();
         p->result = readingJudge->Judge(p->job, p->solved);
