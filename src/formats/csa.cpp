@@ -18,7 +18,7 @@ void Square(std::string& out, shogi::Square s) {
 
 void WriteCsa(const Game& game, std::string_view encoding, std::string& out) {
   out.append("'CSA encoding=").append(encoding).push_back('\n');
-  out.append("V3.0\n");
+  out.append("V2.2\n");
   for (int rank = 1; rank <= 9; ++rank) {
     out.push_back('P');
     out.push_back(static_cast<char>('0' + rank));

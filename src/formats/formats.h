@@ -16,7 +16,8 @@ namespace ranzo::formats {
 // with a comment line saying so.
 void WriteKif(const Game& game, std::string& out);
 
-// CSA V3.0: the encoding comment, the board as P1…P9, the hands as P+ and P-
+// CSA V2.2 (read by the readers that know 2.x alone, and by all that know
+// V3.0): the encoding comment, the board as P1…P9, the hands as P+ and P-
 // (every piece named), "+" to move, the header items as comments ("'*"), the moves
 // ("+0022GI", "-3122KI"), %TSUMI behind a mate. encoding names the file's
 // encoding in its first line ("SHIFT_JIS", "UTF-8").

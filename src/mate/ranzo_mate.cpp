@@ -1,7 +1,8 @@
 // ranzo_mate: mating problems as SFEN, one a line ("sfen " before it or
 // not), from the files named or stdin; for each, one line in input order:
 // "mate N", "nomate" or "unknown", the nodes, the milliseconds and the main
-// line in USI.
+// line in USI. With --usi, or when the first line of stdin is "usi", a mate
+// engine for shogi GUIs that speaks the USI protocol (mate/usi_engine.h).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,29 +13,26 @@
 
 #include "mate/line.h"
 #include "mate/solver.h"
+#include "mate/usi_engine.h"
 #include "shogi/usi.h"
 
 namespace {
 
 using ranzo::mate::Outcome;
 
-void Usage() {
-  std::fputs("usage: ranzo_mate [--hash MB] [--nodes N] [--seconds S] [--plain] [FILE...]\n", stderr);
-}
+constexpr const char* kUsage =
+    "usage: ranzo_mate [--hash MB] [--nodes N] [--seconds S] [--plain] [FILE...]\n"
+    "       ranzo_mate --usi [--hash MB] [--nodes N] [--plain]\n"
+    "       ranzo_mate --help | --version\n"
+    "Solves the mating problems of the SFEN lines of the files, or of stdin, one\n"
+    "answer a line: mate N, nomate or unknown, the nodes, the milliseconds, the\n"
+    "main line in USI. --usi (or a first line \"usi\" on stdin): a USI mate engine.\n"
+    "  --hash MB     the table's size (default 256)\n"
+    "  --nodes N     nodes a problem may take (default 100000000; with --usi none)\n"
+    "  --seconds S   seconds a problem may take (default none)\n"
+    "  --plain       every interposition counted, the futile ones too\n";
 
-// The defender holds every piece not on the board nor in the attacker's hand.
-void GiveTheRestToTheDefender(ranzo::shogi::Position& pos) {
-  static constexpr int kSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
-  int used[8] = {};
-  for (int file = 1; file <= 9; ++file)
-    for (int rank = 1; rank <= 9; ++rank) {
-      const auto c = pos.At(ranzo::shogi::MakeSquare(file, rank));
-      if (ranzo::shogi::IsPiece(c)) ++used[ranzo::shogi::HandKind(ranzo::shogi::CodeOf(c))];
-    }
-  for (int k = ranzo::shogi::kPawn; k <= ranzo::shogi::kRook; ++k)
-    pos.SetHand(ranzo::shogi::kDefender, k,
-                std::max(0, kSet[k] - used[k] - pos.HandCount(ranzo::shogi::kAttacker, k)));
-}
+void Usage() { std::fputs(kUsage, stderr); }
 
 void SolveLine(ranzo::mate::Solver& solver, std::string line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -48,7 +46,7 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line) {
                               : error.c_str());
     return;
   }
-  GiveTheRestToTheDefender(pos);
+  ranzo::mate::GiveTheRestToTheDefender(pos);
   const auto start = std::chrono::steady_clock::now();
   const ranzo::mate::Solution s = ranzo::mate::Solve(solver, pos);
   const double ms =
@@ -67,31 +65,55 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line) {
 int main(int argc, char** argv) {
   std::size_t hashMb = 256;
   ranzo::mate::Limits limits;
-  bool plain = false;
+  bool plain = false, usi = false, nodesGiven = false;
   int first = 1;
   for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
     const std::string option = argv[first];
+    if (option == "--help") return std::fputs(kUsage, stdout), 0;
+    if (option == "--version") return std::printf("ranzo_mate %s\n", RANZO_VERSION), 0;
     const bool valued = option == "--hash" || option == "--nodes" || option == "--seconds";
     if (valued && first + 1 >= argc) return Usage(), 2;
     if (option == "--hash") {
       hashMb = std::strtoull(argv[++first], nullptr, 10);
     } else if (option == "--nodes") {
       limits.nodes = std::strtoull(argv[++first], nullptr, 10);
+      nodesGiven = true;
     } else if (option == "--seconds") {
       limits.seconds = std::strtod(argv[++first], nullptr);
     } else if (option == "--plain") {
       plain = true;
+    } else if (option == "--usi") {
+      usi = true;
     } else {
       return Usage(), 2;
     }
   }
-  if (hashMb == 0 || hashMb > (std::size_t{1} << 20)) return Usage(), 2;
+  if (hashMb == 0 || hashMb > ranzo::mate::UsiEngine::kMaxHashMb) return Usage(), 2;
+  ranzo::mate::UsiSettings engine;
+  engine.name = std::string("ranzo_mate ") + RANZO_VERSION;
+  engine.hashMb = hashMb;
+  engine.nodeLimit = nodesGiven ? limits.nodes : 0;
+  engine.futileRule = !plain;
+  if (usi) {
+    if (first != argc) return Usage(), 2;
+    return ranzo::mate::RunUsiSession(std::cin, std::cout, engine);
+  }
+  std::string line;
+  bool stdinLine = false;
+  if (first == argc) {
+    // A GUI starts an engine with "usi".
+    if (!std::getline(std::cin, line)) return 0;
+    std::string word = line;
+    while (!word.empty() && (word.back() == '\r' || word.back() == ' ')) word.pop_back();
+    if (word == "usi") return ranzo::mate::RunUsiSession(std::cin, std::cout, engine, word);
+    stdinLine = true;
+  }
   ranzo::mate::Solver solver(hashMb << 20);
   solver.SetLimits(limits);
   solver.CountFutileDrops(!plain);
-  std::string line;
-  if (first == argc) {
-    while (std::getline(std::cin, line)) SolveLine(solver, line);
+  if (stdinLine) {
+    do SolveLine(solver, line);
+    while (std::getline(std::cin, line));
     return 0;
   }
   for (int i = first; i < argc; ++i) {

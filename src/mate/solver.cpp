@@ -94,11 +94,16 @@ void Solver::StartProblem() {
   aborted_ = false;
   nodeLimit_ = nodes_ + limits_.nodes;
   deadline_ = limits_.seconds > 0 ? Now() + limits_.seconds : 0;
+  nextPoll_ = nodes_;
 }
 
 bool Solver::Abort() {
   if (aborted_) return true;
   if (nodes_ >= nodeLimit_ || (deadline_ > 0 && (nodes_ & 1023) == 0 && Now() > deadline_)) aborted_ = true;
+  if (limits_.poll && nodes_ >= nextPoll_) {
+    nextPoll_ = nodes_ + 1024;
+    if (limits_.poll(nodes_, static_cast<int>(path_.size()))) aborted_ = true;
+  }
   return aborted_;
 }
 

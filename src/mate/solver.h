@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "mate/hand.h"
@@ -27,6 +28,9 @@ enum class Outcome { kProven, kDisproven, kUnknown };
 struct Limits {
   std::uint64_t nodes = 100'000'000;  // per problem
   double seconds = 0;                 // per problem; 0: none
+  // When set, called every 1024 nodes or so with the nodes searched so far
+  // and the depth of the node at hand; true stops the search as a limit does.
+  std::function<bool(std::uint64_t nodes, int depth)> poll;
 };
 
 // The length beyond which the solver does not look.
@@ -86,7 +90,7 @@ class Solver {
   bool aborted_ = false;
   int lastBound_ = 0;
   std::uint64_t setKey_ = 0;  // the set of pieces of the position searched, in every key
-  std::uint64_t nodes_ = 0, nodeLimit_ = 0;
+  std::uint64_t nodes_ = 0, nodeLimit_ = 0, nextPoll_ = 0;
   double deadline_ = 0;
   std::vector<PathEntry> path_;
   std::vector<std::uint16_t> pathBoards_;  // a count of path entries by key bits

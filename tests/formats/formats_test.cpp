@@ -166,6 +166,8 @@ TEST(Formats, ThePositionAndBothHands) {
       << k;
   EXPECT_NE(k.find("| ・ ・ ・ ・ ・ ・ ・ ・v歩|九\n"), std::string::npos) << k;
   EXPECT_EQ(csa.substr(0, csa.find('\n')), "'CSA encoding=UTF-8");
+  // V2.2: the readers that know 2.x alone refuse a V3.0 line.
+  EXPECT_EQ(csa.substr(csa.find('\n') + 1, 5), "V2.2\n");
   EXPECT_NE(csa.find("\nP1 *  *  *  *  *  *  *  * -OU\nP2+RY *  *  *  *  *  *  *  * \n"), std::string::npos)
       << csa;
   EXPECT_NE(csa.find("\nP9 *  *  *  *  *  *  *  * -FU\n"), std::string::npos) << csa;

@@ -1,6 +1,6 @@
 // The files of --format=kif|csa|jkf and the lines of --sfen-list read by
 // tsshogi (every format), json-kifu-format (KIF, CSA, JKF) and shogiops (SFEN,
-// and the legality of every move read). Each file is compared with what the
+// CSA, and the legality of every move read). Each file is compared with what the
 // converter resolved, the moves of its SFEN line, and with a position worked
 // out without the converter:
 //
@@ -22,7 +22,9 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import jkf from 'json-kifu-format';
 import { Move, Position, Record, SpecialMoveType, importCSA, importJKFString, importKIF } from 'tsshogi';
-import { parseUsi } from 'shogiops/util';
+import { normalizedCsaLines, parseCsaHeader, parseCsaMoveOrDrop } from 'shogiops/notation/csa';
+import { makeSfen } from 'shogiops/sfen';
+import { makeUsi, parseUsi } from 'shogiops/util';
 import { comparePositions, decodeShiftJis, hasLegalMove, positionFromTsshogi, shogiopsPosition } from './check.mjs';
 import { expectedFromDia } from './expected.mjs';
 import { jkfMoveUsi, jkfPosition } from './standard.mjs';
@@ -79,10 +81,24 @@ export function readWithJsonKifu(format, text) {
   return { position: jkfPosition(player.kifu), moves, mate };
 }
 
-// json-kifu-format 5.5.0 knows the CSA versions 2.x alone; everything but the
-// version line of a V3.0 file is V2.2.
-export function asV22(text) {
-  return text.replace(/^V3\.0(\r?\n)/m, 'V2.2$1');
+// What shogiops makes of a CSA text: its header read, its moves played (each
+// one it cannot read or play ends them), %TSUMI as the mate.
+export function readCsaWithShogiops(text) {
+  const header = parseCsaHeader(text);
+  if (header.isErr) return { error: `shogiops: ${header.error.message || header.error}` };
+  const position = positionFromTsshogi(Position.newBySFEN(makeSfen(header.value)));
+  const pos = header.value;
+  const moves = [];
+  let mate = false;
+  for (const line of normalizedCsaLines(text)) {
+    if (line === '%TSUMI') mate = true;
+    if (!/^[+-]\d{4}[A-Z]{2}$/.test(line)) continue;
+    const move = parseCsaMoveOrDrop(pos, line.slice(1));
+    if (!move || !pos.isLegal(move)) return { error: `shogiops: move ${moves.length + 1} ${line} is not legal` };
+    moves.push(makeUsi(move));
+    pos.play(move);
+  }
+  return { position, moves, mate };
 }
 
 // The direction words of a JKF file (relative) against those json-kifu-format
@@ -142,7 +158,9 @@ export function checkProblem(expected, sfenLine, texts) {
   const readings = [['sfen', 'tsshogi', reference]];
   for (const [format, text] of Object.entries(texts)) {
     readings.push([format, 'tsshogi', readWithTsshogi(format, text)]);
-    readings.push([format, 'json-kifu-format', readWithJsonKifu(format, format === 'csa' ? asV22(text) : text)]);
+    // The files as they are: json-kifu-format 5.5.0 knows CSA 2.x alone.
+    readings.push([format, 'json-kifu-format', readWithJsonKifu(format, text)]);
+    if (format === 'csa') readings.push([format, 'shogiops', readCsaWithShogiops(text)]);
   }
   const mate = Boolean(played.mate) && resolved.length > 0;
   for (const [format, reader, read] of readings) {

@@ -16,7 +16,7 @@ import { generateMateInOne } from './generate.mjs';
 import jkf from 'json-kifu-format';
 import { RecordMetadataKey, importCSA, importJKFString, importKIF } from 'tsshogi';
 import { expectedFromSample } from './expected.mjs';
-import { FORMATS, asV22, checkRun, fileName } from './formats.mjs';
+import { FORMATS, checkRun, fileName } from './formats.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -113,7 +113,7 @@ describe('sample database', () => {
       assert.equal(importKIF(text('kif', n)).metadata.getStandardMetadata(RecordMetadataKey.OPUS_NAME), problem.title, `problem ${n}, KIF`);
       assert.equal(jkf.Parsers.parseKIF(text('kif', n)).header['作品名'], problem.title, `problem ${n}, KIF`);
       assert.ok(importCSA(text('csa', n)).first.comment.split('\n').includes(`作品名：${problem.title}`), `problem ${n}, CSA`);
-      assert.ok(jkf.Parsers.parseCSA(asV22(text('csa', n))).moves[0].comments.includes(`*作品名：${problem.title}`), `problem ${n}, CSA`);
+      assert.ok(jkf.Parsers.parseCSA(text('csa', n)).moves[0].comments.includes(`*作品名：${problem.title}`), `problem ${n}, CSA`);
       assert.equal(importJKFString(text('jkf', n)).metadata.getStandardMetadata(RecordMetadataKey.OPUS_NAME), problem.title, `problem ${n}, JKF`);
       assert.equal(jkf.JKFPlayer.parseJKF(text('jkf', n)).kifu.header['作品名'], problem.title, `problem ${n}, JKF`);
     }
