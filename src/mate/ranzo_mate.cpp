@@ -1,7 +1,8 @@
 // ranzo_mate: mating problems as SFEN, one a line ("sfen " before it or
 // not), from the files named or stdin; for each, one line in input order:
 // "mate N", "nomate" or "unknown", the nodes, the milliseconds and the main
-// line in USI.
+// line in USI. A position of 後手 to move is solved for 後手 (its moves in
+// the position's own squares).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "mate/line.h"
 #include "mate/solver.h"
+#include "mate/turn.h"
 #include "shogi/usi.h"
 
 namespace {
@@ -19,7 +21,7 @@ namespace {
 using ranzo::mate::Outcome;
 
 void Usage() {
-  std::fputs("usage: ranzo_mate [--hash MB] [--nodes N] [--seconds S] [--plain] [FILE...]\n", stderr);
+  std::fputs("usage: ranzo_mate [--hash MB] [--nodes N] [--seconds S] [--plain] [--stats] [FILE...]\n", stderr);
 }
 
 // The defender holds every piece not on the board nor in the attacker's hand.
@@ -36,11 +38,14 @@ void GiveTheRestToTheDefender(ranzo::shogi::Position& pos) {
                 std::max(0, kSet[k] - used[k] - pos.HandCount(ranzo::shogi::kAttacker, k)));
 }
 
-void SolveLine(ranzo::mate::Solver& solver, std::string line) {
+void SolveLine(ranzo::mate::Solver& solver, std::string line, bool stats) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   if (line.empty() || line[0] == '#') return;
   ranzo::shogi::Position pos;
   const std::string error = ranzo::shogi::ReadSfen(line, pos);
+  // 後手 mating: solved turned round, the moves shown in the position's squares.
+  const bool turned = error.empty() && ranzo::mate::SecondPlayerMates(pos);
+  if (turned) pos = ranzo::mate::TurnRound(pos);
   if (!error.empty() || pos.ToMove() != ranzo::shogi::kAttacker || pos.King(ranzo::shogi::kDefender) == 0 ||
       pos.InCheck(ranzo::shogi::kDefender)) {
     std::printf("unknown 0 0 (%s)\n",
@@ -57,9 +62,16 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line) {
                         : s.outcome == Outcome::kProven && s.exact ? "mate " + std::to_string(s.length)
                                                                    : "unknown";
   std::printf("%s %llu %.0f", verdict.c_str(), static_cast<unsigned long long>(s.nodes), ms);
-  for (const auto& m : s.line) std::printf(" %s", ranzo::shogi::UsiMove(m).c_str());
+  for (const auto& m : s.line) std::printf(" %s", ranzo::shogi::UsiMove(turned ? ranzo::mate::TurnRound(m) : m).c_str());
   std::printf("\n");
   std::fflush(stdout);
+  if (stats) {
+    const auto& t = solver.TableCounts();
+    const auto share = [&](std::uint64_t n) { return t.looks ? 100.0 * n / t.looks : 0.0; };
+    std::fprintf(stderr, "table since the start: %llu looks, %.1f%% found, %.1f%% decided; %llu entries made, %llu of them in place of another\n",
+                 static_cast<unsigned long long>(t.looks), share(t.found), share(t.decided),
+                 static_cast<unsigned long long>(t.stores), static_cast<unsigned long long>(t.replaced));
+  }
 }
 
 }  // namespace
@@ -67,7 +79,7 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line) {
 int main(int argc, char** argv) {
   std::size_t hashMb = 256;
   ranzo::mate::Limits limits;
-  bool plain = false;
+  bool plain = false, stats = false;
   int first = 1;
   for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
     const std::string option = argv[first];
@@ -81,6 +93,8 @@ int main(int argc, char** argv) {
       limits.seconds = std::strtod(argv[++first], nullptr);
     } else if (option == "--plain") {
       plain = true;
+    } else if (option == "--stats") {
+      stats = true;
     } else {
       return Usage(), 2;
     }
@@ -91,7 +105,7 @@ int main(int argc, char** argv) {
   solver.CountFutileDrops(!plain);
   std::string line;
   if (first == argc) {
-    while (std::getline(std::cin, line)) SolveLine(solver, line);
+    while (std::getline(std::cin, line)) SolveLine(solver, line, stats);
     return 0;
   }
   for (int i = first; i < argc; ++i) {
@@ -100,7 +114,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ranzo_mate: cannot read %s\n", argv[i]);
       return 1;
     }
-    while (std::getline(in, line)) SolveLine(solver, line);
+    while (std::getline(in, line)) SolveLine(solver, line, stats);
   }
   return 0;
 }
