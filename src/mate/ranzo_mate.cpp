@@ -21,7 +21,8 @@ namespace {
 using ranzo::mate::Outcome;
 
 void Usage() {
-  std::fputs("usage: ranzo_mate [--hash MB] [--nodes N] [--seconds S] [--plain] [--stats] [FILE...]\n", stderr);
+  std::fputs("usage: ranzo_mate [--hash MB] [--nodes N] [--seconds S] [--plain] [--stats] [FILE...]\n",
+             stderr);
 }
 
 // The defender holds every piece not on the board nor in the attacker's hand.
@@ -62,15 +63,18 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line, bool stats) {
                         : s.outcome == Outcome::kProven && s.exact ? "mate " + std::to_string(s.length)
                                                                    : "unknown";
   std::printf("%s %llu %.0f", verdict.c_str(), static_cast<unsigned long long>(s.nodes), ms);
-  for (const auto& m : s.line) std::printf(" %s", ranzo::shogi::UsiMove(turned ? ranzo::mate::TurnRound(m) : m).c_str());
+  for (const auto& m : s.line)
+    std::printf(" %s", ranzo::shogi::UsiMove(turned ? ranzo::mate::TurnRound(m) : m).c_str());
   std::printf("\n");
   std::fflush(stdout);
   if (stats) {
     const auto& t = solver.TableCounts();
     const auto share = [&](std::uint64_t n) { return t.looks ? 100.0 * n / t.looks : 0.0; };
-    std::fprintf(stderr, "table since the start: %llu looks, %.1f%% found, %.1f%% decided; %llu entries made, %llu of them in place of another\n",
-                 static_cast<unsigned long long>(t.looks), share(t.found), share(t.decided),
-                 static_cast<unsigned long long>(t.stores), static_cast<unsigned long long>(t.replaced));
+    std::fprintf(
+        stderr,
+        "table since the start: %llu looks, %.1f%% found, %.1f%% decided; %llu entries made, %llu of them in place of another\n",
+        static_cast<unsigned long long>(t.looks), share(t.found), share(t.decided),
+        static_cast<unsigned long long>(t.stores), static_cast<unsigned long long>(t.replaced));
   }
 }
 

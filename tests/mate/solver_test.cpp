@@ -250,7 +250,8 @@ TEST(Solver, ADisproofHoldsForNoAttackerRicherInAKindItHolds) {
         Position richer = pos;
         richer.SetHand(shogi::kAttacker, kind, pos.HandCount(shogi::kAttacker, kind) + 1);
         // From the pieces no one holds, else from the defender's hand.
-        if (used[kind] + pos.HandCount(shogi::kAttacker, kind) + pos.HandCount(shogi::kDefender, kind) >= kSet[kind]) {
+        if (used[kind] + pos.HandCount(shogi::kAttacker, kind) + pos.HandCount(shogi::kDefender, kind) >=
+            kSet[kind]) {
           if (pos.HandCount(shogi::kDefender, kind) == 0) continue;
           richer.SetHand(shogi::kDefender, kind, pos.HandCount(shogi::kDefender, kind) - 1);
         }

@@ -21,8 +21,8 @@ struct Pair {
   const char* first;   // 先手 to move
   const char* second;  // the same, 後手 to move
   bool futileRule;
-  bool rest;          // the defender holds every piece left, else the hand written
-  int length;         // -1: no mate; both searched again by brute force below
+  bool rest;           // the defender holds every piece left, else the hand written
+  int length;          // -1: no mate; both searched again by brute force below
   const char* opener;  // 後手's first move in its own squares, worked out by hand; "" to skip
 };
 
