@@ -69,7 +69,9 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line, bool stats) {
   std::fflush(stdout);
   if (stats) {
     const auto& t = solver.TableCounts();
-    const auto share = [&](std::uint64_t n) { return t.looks ? 100.0 * n / t.looks : 0.0; };
+    const auto share = [&](std::uint64_t n) {
+      return t.looks ? 100.0 * static_cast<double>(n) / static_cast<double>(t.looks) : 0.0;
+    };
     std::fprintf(
         stderr,
         "table since the start: %llu looks, %.1f%% found, %.1f%% decided; %llu entries made, %llu of them in place of another\n",
