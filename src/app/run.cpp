@@ -17,6 +17,7 @@
 #include "app/solve.h"
 #include "common/sjis.h"
 #include "html/page.h"
+#include "output/stream_file.h"
 #include "output/writer.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
@@ -159,9 +160,12 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   SolutionLines lines(options, output.Game());
   if (any) run.solutions.SetHandler(&lines);
   SolutionChecker* checker = lines.Checker();
+  // The page goes to its file as it is made.
+  std::unique_ptr<StreamFile> pageFile;
   std::unique_ptr<html::Page> page;
   if (options.html) {
-    page = std::make_unique<html::Page>(baseName);
+    pageFile = std::make_unique<StreamFile>(baseName + ".html");
+    page = std::make_unique<html::Page>(baseName, *pageFile);
     lines.SetPage(page.get(), withSolutions);
   }
 
@@ -245,7 +249,12 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   }
   std::fclose(database);
   if (run.solutions.ReadFailed()) status = -1;
-  if (page && WriteProblemFile(baseName + ".html", page->Finish(), console) != 0) writers.unwritten = true;
+  if (page) {
+    page->Finish();
+    const bool written = pageFile->Commit();
+    console.Put(baseName).Put(".html").Put(written ? sjis::kWritten : sjis::kCannotWrite);
+    if (!written) writers.unwritten = true;
+  }
   if (checker) checker->PrintSummary(console);
   if (options.solve) writers.summary.Print(console);
   if (output.Finish(baseName, console) != 0) writers.unwritten = true;

@@ -58,34 +58,84 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
   }
 }
 
-Page::Page(std::string_view name) {
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  out.push_back('"');
+  AppendJsonChars(out, utf8);
+  out.push_back('"');
+}
+
+void AppendJsonChars(std::string& out, std::string_view utf8) {
+  for (const char c : utf8) {
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '<':
+        out.append("\\u003c");
+        break;
+      case '>':
+        out.append("\\u003e");
+        break;
+      case '&':
+        out.append("\\u0026");
+        break;
+      default:
+        out.push_back((c >= 0 && c < 0x20) || c == 0x7F ? ' ' : c);
+    }
+  }
+}
+
+std::string_view VerdictHead(std::string_view sjis) {
+  std::size_t end = 0;
+  for (; end < sjis.size(); end += CharLength(sjis, end)) {
+    if (At(sjis, end, sjis::kCheckOpen) || At(sjis, end, sjis::kTurnAttacker) ||
+        At(sjis, end, sjis::kTurnDefender) || At(sjis, end, sjis::kTurnDefenderStandard))
+      break;
+  }
+  return Trimmed(sjis.substr(0, end));
+}
+
+Page::Page(std::string_view name) : Page(name, held_) {}
+
+Page::Page(std::string_view name, Console& sink) : sink_(sink) {
+  std::string out;
   std::string title;
   utf8_.Append(title, name);
   AppendEscaped(name_, title);
-  out_.append(
+  out.append(
       "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>");
-  out_.append(name_).append(" 詰将棋</title><style>").append(kPageStyle).append("</style></head>\n<body>");
-  out_.append("<header><h1>")
+  out.append(name_).append(" 詰将棋</title><style>").append(kPageStyle).append("</style></head>\n<body>");
+  out.append("<header><h1>")
       .append(name_)
       .append(
           "</h1><form id=\"filter\" role=\"search\"><input type=\"search\" id=\"q\" "
           "placeholder=\"番号・作品名・作者\" aria-label=\"番号・作品名・作者で絞り込む\">"
           "<select id=\"len\" aria-label=\"手数で絞り込む\"><option value=\"\">手数：すべて</option></select>"
-          "<output id=\"count\" aria-live=\"polite\"></output></form></header>\n<main id=\"list\">\n");
+          "<select id=\"verdict\" aria-label=\"判定で絞り込む\"><option value=\"\">判定：すべて</option></select>"
+          "<select id=\"year\" aria-label=\"発表年で絞り込む\"><option value=\"\">発表年：すべて</option></select>"
+          "<select id=\"magazine\" aria-label=\"発表誌で絞り込む\" hidden><option value=\"\">発表誌：すべて</option>"
+          "</select><label><input type=\"checkbox\" id=\"answers\">解答も印刷</label>"
+          "<output id=\"count\" aria-live=\"polite\"></output></form></header>\n<main id=\"list\"></main>\n"
+          "<script id=\"data\" type=\"application/json\">[\n");
+  sink_.Write(out);
 }
 
-void Page::Text(std::string& out, std::string_view sjis) {
+void Page::Stream(std::string_view sjis) {
   scratch_.clear();
   utf8_.Append(scratch_, sjis);
-  AppendEscaped(out, scratch_);
+  piece_.clear();
+  AppendJsonChars(piece_, scratch_);
+  sink_.Write(piece_);
 }
 
-void Page::Field(std::string_view label, std::string_view sjis) {
-  sjis = Trimmed(sjis);
-  if (sjis.empty()) return;
-  head_.append("<li>").append(label).append("：");
-  Text(head_, sjis);
+void Page::String(std::string& out, std::string_view sjis) {
+  scratch_.clear();
+  utf8_.Append(scratch_, sjis);
+  AppendJsonString(out, scratch_);
 }
 
 void Page::BeginProblem(const Problem& problem, int number, bool withSolutions) {
@@ -93,60 +143,62 @@ void Page::BeginProblem(const Problem& problem, int number, bool withSolutions) 
   withSolutions_ = withSolutions;
   lines_ = false;
   stopped_ = false;
-  moveCount_ = problem.moveCount;
+  anyMove_ = false;
+  restOpen_ = false;
+  anyRest_ = false;
   previous_ = shogi::kNoSquare;
-  usi_.clear();
-  moves_.clear();
-  rest_.clear();
   ending_.clear();
   verdicts_.clear();
   setup_ = SetUpPosition(problem, position_);
-  sfen_ = shogi::WriteSfen(position_);
 
-  std::string digits;
-  AppendDecimal(digits, number, 4);
-  head_.assign("<h2><a href=\"#").append(digits).append("\">").append(digits).append("</a>");
-  if (problem.title[0] != ' ' && !Trimmed(problem.title).empty()) {
-    head_.append(" <span class=\"t\">");
-    Text(head_, Trimmed(problem.title));
-    head_.append("</span>");
-  }
-  head_.append("</h2><div class=\"d\" role=\"img\" aria-label=\"局面図\"></div><ul class=\"f\">");
-  if (!Trimmed(problem.author).empty()) {
-    head_.append("<li>作者：<span class=\"a\">");
-    Text(head_, Trimmed(problem.author));
-    head_.append("</span>");
-  }
-  if (problem.magazine[0] != 0 && !Trimmed(problem.magazine).empty()) {
-    head_.append("<li>発表誌：");
-    Text(head_, Trimmed(problem.magazine));
-    if (!Trimmed(problem.page).empty()) head_.append(" P"), Text(head_, Trimmed(problem.page));
-  }
+  head_.assign(problems_ > 0 ? ",[" : "[");
+  AppendDecimal(head_, number);
+  head_.append(",\"").append(shogi::WriteSfen(position_)).append("\",");
+  AppendDecimal(head_, problem.moveCount);
+  head_.push_back(',');
+  String(head_, problem.title[0] != ' ' ? Trimmed(problem.title) : std::string_view());
+  head_.push_back(',');
+  String(head_, Trimmed(problem.author));
+  head_.push_back(',');
+  const bool magazine = problem.magazine[0] != 0 && !Trimmed(problem.magazine).empty();
+  String(head_, magazine ? Trimmed(problem.magazine) : std::string_view());
+  head_.push_back(',');
+  String(head_, magazine ? Trimmed(problem.page) : std::string_view());
+  head_.push_back(',');
   // The date as the problem file gives it: "1958年6月" for the digits "195806".
   const char* d = problem.date;
   if (d[0] == '1') {
-    head_.append("<li>発表年月：");
-    AppendDecimal(head_, 1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48));
+    const int year = 1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48);
+    AppendDecimal(head_, year);
+    head_.append(",\"");
+    AppendDecimal(head_, year);
     head_.append("年");
     AppendDecimal(head_, 10 * (Signed(d[4]) - 48) + (Signed(d[5]) - 48));
-    head_.append("月");
-  } else if (d[0] != ' ') {
-    Field("発表年月", d);
+    head_.append("月\",");
+  } else {
+    // The year of a date the problem file gives as it stands ("200208"), for the filter.
+    const bool digits = d[0] >= '0' && d[0] <= '9' && d[1] >= '0' && d[1] <= '9' && d[2] >= '0' &&
+                        d[2] <= '9' && d[3] >= '0' && d[3] <= '9';
+    AppendDecimal(head_,
+                  digits ? 1000 * (d[0] - '0') + 100 * (d[1] - '0') + 10 * (d[2] - '0') + (d[3] - '0') : 0);
+    head_.push_back(',');
+    String(head_, d[0] != ' ' ? Trimmed(d) : std::string_view());
+    head_.push_back(',');
   }
-  Field("出典", problem.source);
-  head_.append("<li>手数：");
-  AppendDecimal(head_, problem.moveCount);
-  head_.append("手");
-  static constexpr std::string_view kCompleteness[] = {"完全",         "余早詰", "不詰",
-                                                       "不詰と余早詰", "変化長", "駒余り"};
-  if (problem.completeness >= '0' && problem.completeness <= '5')
-    head_.append("<li>完全性：").append(kCompleteness[problem.completeness - '0']);
-  static constexpr std::string_view kClassification[] = {"実戦型（11香型）", "実戦型（21桂型）",
-                                                         "実戦型（21桂11香型）"};
-  if (problem.classification >= '1' && problem.classification <= '3')
-    head_.append("<li>分類：").append(kClassification[problem.classification - '1']);
-  Field("備考", problem.remarks);
-  head_.append("</ul>");
+  String(head_, Trimmed(problem.source));
+  head_.push_back(',');
+  AppendDecimal(head_,
+                problem.completeness >= '0' && problem.completeness <= '5' ? problem.completeness - '0' : -1);
+  head_.push_back(',');
+  AppendDecimal(head_, problem.classification >= '1' && problem.classification <= '3'
+                           ? problem.classification - '1'
+                           : -1);
+  head_.push_back(',');
+  String(head_, Trimmed(problem.remarks));
+  head_.push_back(',');
+  String(head_, setup_ != SetupStatus::kOk ? SetupReason(setup_) : std::string_view());
+  head_.append(",\"");  // the moves begin
+  sink_.Write(head_);
 }
 
 void Page::AddLine(std::string_view moveText, const Replay& replay) {
@@ -160,13 +212,16 @@ void Page::AddLine(std::string_view moveText, const Replay& replay) {
         break;
       }
       const shogi::Move move = m.resolution.move;
-      moves_.append(position_.ToMove() == shogi::kAttacker ? "<li>▲" : "<li>△");
       char ki2[shogi::kMaxKi2MoveLength];
       const shogi::Ki2Text text =
-          shogi::WriteKi2Move(position_, move, previous_, shogi::SquareStyle::kStandard, ki2);
-      Text(moves_, {ki2, text.length});
-      if (!usi_.empty()) usi_.push_back(' ');
-      usi_.append(shogi::UsiMove(move));
+          shogi::WriteKi2Move(position_, move, previous_, shogi::SquareStyle::kAscii, ki2);
+      scratch_.clear();
+      if (anyMove_) scratch_.push_back(' ');
+      scratch_.append(shogi::UsiMove(move));
+      scratch_.push_back(' ');
+      utf8_.Append(scratch_, {ki2, text.length});
+      sink_.Write(scratch_);
+      anyMove_ = true;
       position_.Play(move);
       previous_ = move.to;
       // The replay's texts are views of the line's text, in order.
@@ -176,57 +231,44 @@ void Page::AddLine(std::string_view moveText, const Replay& replay) {
   used = used > moveText.size() ? moveText.size() : used;
   const std::string_view rest = Trimmed(moveText.substr(used));
   if (stopped_) {
-    if (!rest_.empty() && !rest.empty()) rest_.push_back(' ');
-    rest_.append(rest);
+    if (!restOpen_) sink_.Write("\",\"");  // the moves end, the source text begins
+    restOpen_ = true;
+    if (!rest.empty()) {
+      if (anyRest_) sink_.Write(" ");
+      Stream(rest);
+      anyRest_ = true;
+    }
   } else {
     ending_.assign(rest);
   }
 }
 
 void Page::AddVerdict(std::string_view label, std::string_view text, bool sound) {
-  verdicts_.append(sound ? "<p class=\"v ok\">" : "<p class=\"v ng\">");
-  AppendEscaped(verdicts_, label);
-  verdicts_.append("：");
-  Text(verdicts_, text);
-  verdicts_.append("</p>");
+  verdicts_.append(verdicts_.empty() ? "[" : ",[");
+  AppendJsonString(verdicts_, label);
+  verdicts_.append(sound ? ",1," : ",0,");
+  String(verdicts_, VerdictHead(text));
+  verdicts_.push_back(',');
+  String(verdicts_, text);
+  verdicts_.push_back(']');
 }
 
 void Page::EndProblem() {
   ++problems_;
-  std::string digits;
-  AppendDecimal(digits, number_, 4);
-  out_.append("<article id=\"p").append(digits).append("\" data-sfen=\"").append(sfen_);
-  out_.append("\" data-moves=\"").append(usi_).append("\" data-len=\"");
-  AppendDecimal(out_, moveCount_);
-  out_.append("\">").append(head_);
-  if (setup_ != SetupStatus::kOk && verdicts_.empty()) {
-    out_.append("<p class=\"v ng\">局面が正しくありません");
-    Text(out_, SetupReason(setup_));
-    out_.append("</p>");
-  }
-  out_.append(verdicts_);
-  if (withSolutions_ && !lines_) {
-    out_.append("<p class=\"e\">手順なし</p>");
-  } else if (withSolutions_) {
-    out_.append("<details><summary>手順</summary><ol class=\"m\">").append(moves_).append("</ol>");
-    if (!ending_.empty()) {
-      out_.append("<p class=\"e\">");
-      Text(out_, ending_);
-      out_.append("</p>");
-    }
-    if (!rest_.empty()) {
-      out_.append("<p class=\"x\">局面で指せない手から先（原文）：");
-      Text(out_, rest_);
-      out_.append("</p>");
-    }
-    out_.append("</details>");
-  }
-  out_.append("</article>\n");
+  // The moves, or the source text past them, end; then the text behind the
+  // last move, whether there were lines (-1: no solution file), the verdicts.
+  std::string& tail = piece_;
+  tail.assign(restOpen_ ? "\"," : "\",\"\",");
+  String(tail, ending_);
+  tail.append(withSolutions_ && lines_ ? ",1,[" : withSolutions_ ? ",0,[" : ",-1,[");
+  tail.append(verdicts_).append("]]\n");
+  sink_.Write(tail);
 }
 
-const std::string& Page::Finish() {
-  out_.append("</main>\n<script>").append(kPageScript).append("</script></body></html>\n");
-  return out_;
+void Page::Finish() {
+  std::string tail("]</script>\n<script>");
+  tail.append(kPageScript).append("</script></body></html>\n");
+  sink_.Write(tail);
 }
 
 }  // namespace ranzo::html

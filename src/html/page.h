@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/console.h"
 #include "common/utf8.h"
 #include "problem/problem.h"
 #include "shogi/position.h"
@@ -13,14 +14,23 @@
 
 namespace ranzo::html {
 
-// Each problem is an <article id="p0001" data-sfen="…" data-moves="…">: its
-// position as SFEN, the resolved moves of its solution as USI moves, its
-// header fields as text, the verdicts, and its moves as a list behind a
-// <details>. Texts are Shift_JIS and are converted and escaped here.
+// The problems travel as compact data, one JSON array a line inside a
+// <script type="application/json">, and the script builds each problem's
+// <article id="p0001"> from it only when it comes near the screen: a page of
+// 100,000 problems stays small and opens at once. A problem's line holds its
+// number, position (SFEN), header fields, its moves as pairs of USI and KI2
+// text (squares as ASCII digits, turned into the page's notation by the
+// script), the source text past the last move that resolved, and its
+// verdicts. Texts are Shift_JIS and are converted and escaped here; control
+// characters become spaces.
 class Page {
  public:
-  // name: the output prefix, shown as the page's title.
+  // name: the output prefix, shown as the page's title. The page goes to
+  // sink as it is made, a problem's moves as they are read, so that nothing
+  // of it grows with the database or with a problem; without a sink it is
+  // held, for Held.
   explicit Page(std::string_view name);
+  Page(std::string_view name, Console& sink);
 
   // withSolutions: the run has a solution file (else no solution is shown).
   void BeginProblem(const Problem& problem, int number, bool withSolutions);
@@ -32,40 +42,59 @@ class Page {
   void AddVerdict(std::string_view label, std::string_view text, bool sound);
   void EndProblem();
 
-  // The whole page, once; nothing may be added after it.
-  const std::string& Finish();
+  // Ends the page, once; nothing may be added after it.
+  void Finish();
+  // The whole page, when it had no sink of its own.
+  const std::string& Held() const { return held_.text; }
 
  private:
-  // Appends Shift_JIS text to out, converted and escaped.
-  void Text(std::string& out, std::string_view sjis);
-  // "<li>label：text" when the text is more than padding.
-  void Field(std::string_view label, std::string_view sjis);
+  // Appends Shift_JIS text to out as a JSON string, converted and escaped.
+  void String(std::string& out, std::string_view sjis);
+  // Writes Shift_JIS text to the sink as the inside of a JSON string.
+  void Stream(std::string_view sjis);
 
   SjisToUtf8 utf8_;
-  std::string out_;
+  StringConsole held_;
+  Console& sink_;
   std::string name_;
   int problems_ = 0;
   // The problem being read.
   int number_ = 0;
   bool withSolutions_ = false;
   bool lines_ = false;
-  bool stopped_ = false;  // a move did not resolve: the rest is source text
+  bool stopped_ = false;   // a move did not resolve: the rest is source text
+  bool anyMove_ = false;   // a move is written
+  bool restOpen_ = false;  // the moves are closed, the source text past them begun
+  bool anyRest_ = false;   // some of that text is written
   shogi::Position position_;
   SetupStatus setup_ = SetupStatus::kOk;
   shogi::Square previous_ = shogi::kNoSquare;
-  std::string head_;      // the article up to its verdicts
-  std::string usi_;       // data-moves
-  std::string moves_;     // the <li> of the moves
-  std::string rest_;      // the source text past the last resolved move (Shift_JIS)
-  std::string verdicts_;  // their <p>
-  std::string sfen_;
-  std::string ending_;  // what follows the last move ("まで3手詰")
-  int moveCount_ = 0;
+  // The problem's line is written as it comes: its head, then its moves
+  // ("R*2d 24飛 1c2d 同玉": USI and KI2 text, move by move), then the source
+  // text past the last resolved move, then what follows.
+  std::string head_;
+  std::string verdicts_;  // their arrays, each behind a comma
+  std::string ending_;    // what follows the last move ("まで3手詰")
   std::string scratch_;
+  std::string piece_;
 };
 
 // Appends text to out with & < > " as character references, and the control
 // characters, which HTML does not allow, as U+FFFD.
 void AppendEscaped(std::string& out, std::string_view utf8);
+
+// Appends text to out as the inside of a JSON string (AppendJsonString
+// without the quotes).
+void AppendJsonChars(std::string& out, std::string_view utf8);
+
+// Appends text to out as a JSON string that may stand inside a <script>: " and
+// \ escaped, < > & as \u003c \u003e \u0026 (no "</script>" can end the data
+// early), the control characters (below 0x20, 0x7F) as spaces.
+void AppendJsonString(std::string& out, std::string_view utf8);
+
+// What a verdict shows on the problem's card, the rest staying with the
+// solution: the text up to its first "（" or turn mark (▲ ▽ △), without the
+// padding before it. "11手詰　完全　▲21角成 …" shows "11手詰　完全". Shift_JIS.
+std::string_view VerdictHead(std::string_view sjis);
 
 }  // namespace ranzo::html

@@ -1,7 +1,9 @@
-// The script of the --html page: each diagram is drawn from its data-sfen
-// when it comes into view, the solution (data-moves, USI) is stepped through
-// with the buttons or the arrow keys, the filter hides what does not match,
-// and #0123 goes to problem 0123.
+// The script of the --html page. The problems come as data (one array a
+// problem, script#data); the list is cut into blocks of BLOCK problems, and a
+// block's articles, diagrams included, are built only while it is near the
+// screen: the others are empty boxes of their estimated height. A solution
+// (USI moves) is stepped through with the buttons or the arrow keys, the
+// filters choose the problems listed, and #0123 goes to problem 0123.
 'use strict';
 (() => {
   const NAMES = {
@@ -149,57 +151,127 @@
     return out.join('');
   }
 
-  // The problem's state: how many of its moves are played.
-  const steps = new WeakMap();
 
-  function draw(article) {
-    const step = steps.get(article) || 0;
-    const pos = parse(article.dataset.sfen);
-    const moves = article.dataset.moves ? article.dataset.moves.split(' ') : [];
+  // The fields of a problem's array (see the page's writer).
+  const N = 0, SFEN = 1, LEN = 2, TITLE = 3, AUTHOR = 4, MAGAZINE = 5, PAGE = 6, YEAR = 7, DATE = 8,
+        SOURCE = 9, COMPLETE = 10, CLASS = 11, REMARKS = 12, FAULT = 13, MOVES = 14, REST = 15,
+        ENDING = 16, LINES = 17, VERDICTS = 18;
+  const COMPLETENESS = ['完全', '余早詰', '不詰', '不詰と余早詰', '変化長', '駒余り'];
+  const CLASSIFICATION = ['実戦型（11香型）', '実戦型（21桂型）', '実戦型（21桂11香型）'];
+  const BLOCK = 24;
+
+  const problems = JSON.parse(document.getElementById('data').textContent);
+  const list = document.getElementById('list');
+
+  const esc = (text) => text.replace(/[&<>"]/g, (c) => ({'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;'}[c]));
+  const digits = (n) => String(n).padStart(4, '0');
+
+  // The page's one notation: "▲２四飛 △同玉", whatever the text wrote ("▲24飛 ▽同玉").
+  const notation = (text) => text.replace(/▽/g, '△').replace(/([▲△])([1-9])([1-9])/g,
+      (_, mark, f, r) => mark + FILES[f] + RANKS[r]);
+  const square2 = (text) => text.replace(/^([1-9])([1-9])/, (_, f, r) => FILES[f] + RANKS[r]);
+
+  // [[usi, text], …] of a problem, the text with its turn mark.
+  const movesOf = (p) => {
+    const parts = p[MOVES] ? p[MOVES].split(' ') : [];
+    const out = [];
+    for (let i = 0; i + 1 < parts.length; i += 2)
+      out.push([parts[i], (out.length % 2 === 0 ? '▲' : '△') + square2(parts[i + 1])]);
+    return out;
+  };
+  const usiOf = (p) => movesOf(p).map((m) => m[0]);
+
+  // A problem's verdict as a filter knows it: the solver's code, or the check's outcome.
+  function verdictKey(p) {
+    for (const [label, sound, card] of p[VERDICTS]) {
+      if (label === '解図') return `解図 ${card.replace(/^\d+手詰\s*/, '').split(/\s/)[0] || card}`;
+    }
+    for (const [label, sound] of p[VERDICTS]) return `${label} ${sound ? '正' : '誤'}`;
+    return '';
+  }
+
+  // The problem's state: how many of its moves are played, and whether its solution is open.
+  const steps = new Map();
+  const opened = new Set();
+  let current = null;  // the index of the problem the arrow keys step
+
+  function article(i) {
+    const p = problems[i];
+    const id = digits(p[N]);
+    const out = [`<article id="p${id}" data-i="${i}" data-sfen="${esc(p[SFEN])}" data-moves="${
+        esc(usiOf(p).join(' '))}" data-len="${p[LEN]}"><h2><a href="#${id}">${id}</a>`];
+    if (p[TITLE]) out.push(` <span class="t">${esc(p[TITLE])}</span>`);
+    out.push(`<button type="button" class="sfen" aria-label="SFENをコピー">SFEN</button></h2>`,
+        '<div class="d" role="img" aria-label="局面図"></div><ul class="f">');
+    if (p[AUTHOR]) out.push(`<li>作者：<span class="a">${esc(p[AUTHOR])}</span>`);
+    if (p[MAGAZINE]) out.push(`<li>発表誌：${esc(p[MAGAZINE])}${p[PAGE] ? ' P' + esc(p[PAGE]) : ''}`);
+    if (p[DATE]) out.push(`<li>発表年月：${esc(p[DATE])}`);
+    if (p[SOURCE]) out.push(`<li>出典：${esc(p[SOURCE])}`);
+    out.push(`<li>手数：${p[LEN]}手`);
+    if (p[COMPLETE] >= 0) out.push(`<li>完全性：${COMPLETENESS[p[COMPLETE]]}`);
+    if (p[CLASS] >= 0) out.push(`<li>分類：${CLASSIFICATION[p[CLASS]]}`);
+    if (p[REMARKS]) out.push(`<li>備考：${esc(p[REMARKS])}`);
+    out.push('</ul>');
+    if (p[FAULT] && p[VERDICTS].length === 0) out.push(`<p class="v ng">局面が正しくありません${esc(p[FAULT])}</p>`);
+    // On the card only what a verdict says of the problem; its moves stay with the solution.
+    const hidden = [];
+    for (const [label, sound, card, full] of p[VERDICTS]) {
+      out.push(`<p class="v ${sound ? 'ok' : 'ng'}">${esc(label)}：${esc(notation(card))}</p>`);
+      if (full !== card) hidden.push(`<p class="v w">${esc(label)}：${esc(notation(full))}</p>`);
+    }
+    if (p[LINES] === 0) out.push('<p class="e">手順なし</p>');
+    if (p[LINES] === 1 || hidden.length) {
+      out.push(`<details${opened.has(i) ? ' open' : ''}><summary>手順</summary>`);
+      if (p[LINES] === 1) {
+        out.push('<ol class="m">');
+        movesOf(p).forEach(([, text], k) => out.push(`<li><span class="k">${k + 1}</span>${esc(text)}</li>`));
+        out.push('</ol>');
+        if (p[ENDING]) out.push(`<p class="e">${esc(p[ENDING])}</p>`);
+        if (p[REST]) out.push(`<p class="x">局面で指せない手から先（原文）：${esc(p[REST])}</p>`);
+      }
+      out.push(...hidden, '</details>');
+    }
+    out.push('</article>');
+    return out.join('');
+  }
+
+  // The diagram of a built article at its step: the one drawing routine of the page.
+  function draw(element) {
+    const i = Number(element.dataset.i);
+    const p = problems[i];
+    const step = steps.get(i) || 0;
+    const pos = parse(p[SFEN]);
+    const moves = usiOf(p);
     let last = 0;
-    for (let i = 0; i < step; i += 1) last = play(pos, moves[i]);
-    const diagram = article.querySelector('.d');
+    for (let k = 0; k < step; k += 1) last = play(pos, moves[k]);
+    const diagram = element.querySelector('.d');
     diagram.innerHTML = svg(pos, last);
     diagram.setAttribute('aria-label', describe(pos));
-    article.querySelectorAll('.m li').forEach((li, i) => {
-      li.classList.toggle('c', i === step - 1);
-      if (i === step - 1)
+    element.querySelectorAll('.m li').forEach((li, k) => {
+      li.classList.toggle('c', k === step - 1);
+      if (k === step - 1)
         li.setAttribute('aria-current', 'step');
       else
         li.removeAttribute('aria-current');
     });
-    const at = article.querySelector('.ctl output');
+    const at = element.querySelector('.ctl output');
     if (at) at.textContent = `${step} / ${moves.length}手`;
   }
-
-  function go(article, step) {
-    const total = article.dataset.moves ? article.dataset.moves.split(' ').length : 0;
-    steps.set(article, Math.max(0, Math.min(total, step)));
-    draw(article);
-  }
-
-  const seen = new IntersectionObserver((entries) => {
-    for (const entry of entries) {
-      if (!entry.isIntersecting) continue;
-      seen.unobserve(entry.target);
-      draw(entry.target.closest('article'));
-    }
-  }, {rootMargin: '300px'});
-  const articles = [...document.querySelectorAll('main article')];
-  for (const article of articles) seen.observe(article.querySelector('.d'));
-  // Print draws every diagram.
-  addEventListener('beforeprint', () => articles.forEach(draw));
 
   const CONTROLS = [
     ['|◀', '初めへ', () => 0], ['◀', '一手戻る', (s) => s - 1], ['▶', '一手進む', (s) => s + 1],
     ['▶|', '最後へ', () => Infinity]
   ];
-  let current = null;  // the problem the arrow keys step
 
-  document.getElementById('list').addEventListener('toggle', (event) => {
-    const details = event.target;
-    const article = details.closest('article');
-    if (!details.open || details.querySelector('.ctl')) return;
+  function go(element, step) {
+    const i = Number(element.dataset.i);
+    steps.set(i, Math.max(0, Math.min(usiOf(problems[i]).length, step)));
+    draw(element);
+  }
+
+  function addControls(element) {
+    const details = element.querySelector('details');
+    if (!details || details.querySelector('.ctl') || !details.querySelector('.m')) return;
     const bar = document.createElement('div');
     bar.className = 'ctl';
     for (const [label, name, next] of CONTROLS) {
@@ -207,92 +279,225 @@
       button.type = 'button';
       button.textContent = label;
       button.setAttribute('aria-label', name);
-      button.addEventListener('click', () => go(article, next(steps.get(article) || 0)));
+      button.addEventListener('click', () => go(element, next(steps.get(Number(element.dataset.i)) || 0)));
       bar.append(button);
     }
     bar.append(document.createElement('output'));
     details.querySelector('summary').after(bar);
-    current = article;
-    draw(article);
+  }
+
+  // The blocks: shown holds the indices the filters let through.
+  let shown = problems.map((_, i) => i);
+  let blocks = [];
+  let rowHeight = 0;  // measured on the first block built
+
+  function columns(block) {
+    return getComputedStyle(block).gridTemplateColumns.split(' ').length || 1;
+  }
+
+
+  function fill(block) {
+    if (block.dataset.built) return;
+    const from = Number(block.dataset.from);
+    const part = shown.slice(from, from + BLOCK);
+    block.innerHTML = part.map(article).join('');
+    block.style.height = '';
+    block.dataset.built = '1';
+    for (const element of block.children) {
+      draw(element);
+      if (opened.has(Number(element.dataset.i))) addControls(element), draw(element);
+    }
+    if (!rowHeight) rowHeight = block.offsetHeight / Math.ceil(part.length / columns(block));
+  }
+
+  function empty(block) {
+    if (!block.dataset.built || block.querySelector('.t, :focus')) return;
+    block.style.height = `${block.offsetHeight}px`;
+    block.textContent = '';
+    delete block.dataset.built;
+  }
+
+  const near = new IntersectionObserver((entries) => {
+    for (const entry of entries) {
+      if (entry.isIntersecting)
+        fill(entry.target);
+      else
+        empty(entry.target);
+    }
+  }, {rootMargin: '600px 0px'});
+
+  function layout() {
+    near.disconnect();
+    list.textContent = '';
+    blocks = [];
+    for (let from = 0; from < shown.length; from += BLOCK) {
+      const block = document.createElement('div');
+      block.className = 'b';
+      block.dataset.from = String(from);
+      list.append(block);
+      blocks.push(block);
+    }
+    // One block's columns stand for all: the style is read once, not once a block.
+    const across = blocks.length ? columns(blocks[0]) : 1;
+    for (const block of blocks) {
+      const rows = Math.ceil(Math.min(BLOCK, shown.length - Number(block.dataset.from)) / across);
+      block.style.height = `${rows * (rowHeight || 640)}px`;
+      near.observe(block);
+    }
+    // What is on the screen now is built now, not a frame later.
+    for (const block of blocks) {
+      const box = block.getBoundingClientRect();
+      if (box.top > innerHeight + 600) break;
+      if (box.bottom >= -600) fill(block);
+    }
+  }
+
+  // The built article of problem index i, building its block when needed.
+  function articleOf(i) {
+    const at = shown.indexOf(i);
+    if (at < 0) return null;
+    const block = blocks[Math.floor(at / BLOCK)];
+    fill(block);
+    return block.children[at % BLOCK];
+  }
+
+  list.addEventListener('toggle', (event) => {
+    const details = event.target;
+    const element = details.closest('article');
+    const i = Number(element.dataset.i);
+    if (!details.open) {
+      opened.delete(i);
+      return;
+    }
+    opened.add(i);
+    addControls(element);
+    current = i;
+    draw(element);
   }, true);
 
-  document.getElementById('list').addEventListener('click', (event) => {
-    const article = event.target.closest('article');
-    if (article) current = article;
+  async function copySfen(element, button) {
+    const sfen = problems[Number(element.dataset.i)][SFEN];
+    let done = false;
+    try {
+      await navigator.clipboard.writeText(sfen);
+      done = true;
+    } catch {
+      const area = document.createElement('textarea');
+      area.value = sfen;
+      document.body.append(area);
+      area.select();
+      done = document.execCommand('copy');
+      area.remove();
+    }
+    button.textContent = done ? 'コピーしました' : 'コピーできません';
+    setTimeout(() => { button.textContent = 'SFEN'; }, 1500);
+  }
+
+  list.addEventListener('click', (event) => {
+    const element = event.target.closest('article');
+    if (!element) return;
+    current = Number(element.dataset.i);
+    const copy = event.target.closest('button.sfen');
+    if (copy) copySfen(element, copy);
     const li = event.target.closest('.m li');
-    if (li) go(article, [...li.parentNode.children].indexOf(li) + 1);
+    if (li) go(element, [...li.parentNode.children].indexOf(li) + 1);
   });
 
   document.addEventListener('keydown', (event) => {
     if (event.target.closest('input, select') || event.altKey || event.ctrlKey || event.metaKey) return;
-    const article = event.target.closest ? event.target.closest('article') || current : current;
-    if (!article || !article.querySelector('details[open]')) return;
-    const step = steps.get(article) || 0;
+    let element = event.target.closest ? event.target.closest('article') : null;
+    if (!element && current !== null) element = list.querySelector(`article[data-i="${current}"]`);
+    if (!element || !element.querySelector('details[open] .m')) return;
+    const step = steps.get(Number(element.dataset.i)) || 0;
     const next = {ArrowRight: step + 1, ArrowLeft: step - 1, Home: 0, End: Infinity}[event.key];
     if (next === undefined) return;
     event.preventDefault();
-    go(article, next);
+    go(element, next);
   });
 
-  // The filter: every word must be in the number, title or author.
+  // The filters: every word in the number, title or author; the length, the
+  // verdict, the year and the magazine chosen.
   const query = document.getElementById('q');
-  const length = document.getElementById('len');
-  const shown = document.getElementById('count');
-  let index = null;
-  for (const n of [...new Set(articles.map((a) => Number(a.dataset.len)))].sort((a, b) => a - b)) {
-    length.add(new Option(`${n}手`, String(n)));
+  const selects = {
+    len: [document.getElementById('len'), (p) => String(p[LEN]), (v) => `${v}手`],
+    verdict: [document.getElementById('verdict'), verdictKey, (v) => v],
+    year: [document.getElementById('year'), (p) => (p[YEAR] ? String(p[YEAR]) : ''), (v) => `${v}年`],
+    magazine: [document.getElementById('magazine'), (p) => p[MAGAZINE], (v) => v],
+  };
+  const keys = {};
+  for (const [name, [select, key, label]] of Object.entries(selects)) {
+    keys[name] = problems.map(key);
+    const values = [...new Set(keys[name])].filter(Boolean);
+    values.sort(name === 'len' || name === 'year' ? (a, b) => Number(a) - Number(b) : undefined);
+    for (const v of values) select.add(new Option(label(v), v));
+    select.hidden = values.length === 0;
   }
+  const texts = problems.map((p) => `${digits(p[N])} ${p[TITLE]} ${p[AUTHOR]}`.toLowerCase());
+  const shownCount = document.getElementById('count');
+
   function filter() {
-    index = index || articles.map((a) => ({
-                                    article: a,
-                                    text: [
-                                      a.id.slice(1), (a.querySelector('.t') || {}).textContent,
-                                      (a.querySelector('.a') || {}).textContent
-                                    ].join(' ')
-                                              .toLowerCase(),
-                                  }));
     const words = query.value.toLowerCase().split(/\s+/).filter(Boolean);
-    let visible = 0;
-    for (const {article, text} of index) {
-      const match = words.every((w) => text.includes(w)) &&
-          (length.value === '' || article.dataset.len === length.value);
-      article.hidden = !match;
-      if (match) visible += 1;
+    const chosen = Object.entries(selects).filter(([, [select]]) => select.value !== '')
+                       .map(([name, [select]]) => [keys[name], select.value]);
+    shown = [];
+    for (let i = 0; i < problems.length; i += 1) {
+      if (words.every((w) => texts[i].includes(w)) && chosen.every(([k, v]) => k[i] === v)) shown.push(i);
     }
-    shown.textContent = `${visible} / ${articles.length}題`;
+    shownCount.textContent = `${shown.length} / ${problems.length}題`;
+    layout();
   }
   query.addEventListener('input', filter);
-  length.addEventListener('change', filter);
+  for (const [select] of Object.values(selects)) select.addEventListener('change', filter);
   document.getElementById('filter').addEventListener('submit', (event) => event.preventDefault());
-  shown.textContent = `${articles.length}題`;
+  layout();
+  shownCount.textContent = `${problems.length}題`;
+
+  // Print: every problem listed is built, and with 解答も印刷 its solution open.
+  const answers = document.getElementById('answers');
+  let printOpened = [];
+  addEventListener('beforeprint', () => {
+    blocks.forEach(fill);
+    document.body.classList.toggle('answers', answers.checked);
+    if (!answers.checked) return;
+    printOpened = [...list.querySelectorAll('details:not([open])')];
+    for (const d of printOpened) d.open = true;
+  });
+  addEventListener('afterprint', () => {
+    for (const d of printOpened) d.open = false;
+    printOpened = [];
+  });
+  answers.addEventListener('change', () => document.body.classList.toggle('answers', answers.checked));
 
   // #0123 (or #p0123) shows problem 0123, clearing a filter that hides it.
+  const byNumber = new Map(problems.map((p, i) => [p[N], i]));
   function follow() {
     const m = /^#p?(\d+)$/.exec(location.hash);
-    if (!m) return;
-    const article = document.getElementById('p' + m[1].padStart(4, '0'));
-    if (!article) return;
-    if (article.hidden) {
+    if (!m || !byNumber.has(Number(m[1]))) return;
+    const i = byNumber.get(Number(m[1]));
+    if (!shown.includes(i)) {
       query.value = '';
-      length.value = '';
+      for (const [select] of Object.values(selects)) select.value = '';
       filter();
     }
-    for (const a of document.querySelectorAll('article.t')) a.classList.remove('t');
-    article.classList.add('t');
-    current = article;
-    draw(article);
-    settle(article);
+    for (const a of list.querySelectorAll('article.t')) a.classList.remove('t');
+    const element = articleOf(i);
+    element.classList.add('t');
+    current = i;
+    settle(i);
   }
 
-  // Scrolls to the article until it stays put: the problems above it are laid
-  // out only as they come near the screen, and their real height then
-  // replaces the estimate.
-  function settle(article) {
+  // Scrolls to the article until it stays put: the blocks above it are built
+  // only as they come near the screen, and their real height then replaces
+  // the estimate.
+  function settle(i) {
     let top = NaN;
     let still = 0;
     const again = () => {
-      article.scrollIntoView();
-      const now = article.getBoundingClientRect().top;
+      const element = articleOf(i);
+      if (!element) return;
+      element.classList.add('t');
+      element.scrollIntoView();
+      const now = element.getBoundingClientRect().top;
       still = now === top ? still + 1 : 0;
       top = now;
       if (still < 3) requestAnimationFrame(again);

@@ -410,13 +410,15 @@ TEST(EndToEnd, HtmlChangesNothingElse) {
     expected.insert(check ? expected.rfind(AsConsole(std::string(sjis::kCheckSummary))) : expected.size(),
                     line);
     EXPECT_EQ(b.console, expected);
+    // Each problem's data line, in order.
     for (int n = 1; n <= 20; ++n) {
       char id[32];
-      std::snprintf(id, sizeof id, "<article id=\"p%04d\" data-sfen=\"", n);
+      std::snprintf(id, sizeof id, "\n%s[%d,\"", n == 1 ? "" : ",", n);
       EXPECT_NE(page.find(id), std::string::npos) << id;
     }
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
-    EXPECT_EQ(page.find("<p class=\"v ok\">検査：正しい手順です（3手詰）</p>") != std::string::npos, check);
+    EXPECT_EQ(page.find("[\"検査\",1,\"正しい手順です\",\"正しい手順です（3手詰）\"]") != std::string::npos,
+              check);
   }
   {
     // The solver's verdicts go on the page too.
@@ -424,7 +426,8 @@ TEST(EndToEnd, HtmlChangesNothingElse) {
     SampleWith(paged.path(), {});
     EXPECT_EQ(RunIn(paged.path(), {"--html", "--solve", "tsume"}).status, 0);
     const std::string page = ReadTree(paged.path())["tsume.html"];
-    EXPECT_NE(page.find("<p class=\"v ok\">解図：1手詰　完全　▲12銀</p>"), std::string::npos);
+    // Its code for the card, and the whole line, moves included, for the solution.
+    EXPECT_NE(page.find("[\"解図\",1,\"1手詰　完全\",\"1手詰　完全　▲12銀\"]"), std::string::npos);
   }
   TempDir d;
   SampleWith(d.path(), {});

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "support/e2e.h"
@@ -81,6 +82,56 @@ TEST(SafeWrites, ALinkAtAProblemFilesNameIsReplacedNotFollowed) {
     EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
   }
   ExpectNoTemporaryFiles(dir.path());
+}
+
+// The page of --html goes to a temporary file as it is made and takes its
+// name only when whole: what stood there is replaced (a link, never its
+// target) or, where the user may not write it, left and reported.
+TEST(SafeWrites, ThePageTakesItsNameOnlyWhole) {
+  static const struct {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    bool written;
+    bool unprivileged = false;  // as root, as nobody: permissions count
+  } kCases[] = {
+      {"nothing", [](const fs::path&) {}, true},
+      {"an earlier page", [](const fs::path& d) { WriteFile(d / "t.html", "old"); }, true},
+      {"a link", [](const fs::path& d) { fs::create_symlink("victim.txt", d / "t.html"); }, true},
+      {"a dangling link", [](const fs::path& d) { fs::create_symlink("nowhere.txt", d / "t.html"); }, true},
+      {"a folder", [](const fs::path& d) { fs::create_directory(d / "t.html"); }, false},
+      {"a read-only file",
+       [](const fs::path& d) {
+         WriteFile(d / "t.html", "kept");
+         fs::permissions(d / "t.html",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       false, true},
+  };
+  const auto reference = Reference();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    WriteDatabase(dir.path(), "t");
+    WriteFile(dir.path() / "victim.txt", "not the converter's");
+    c.plant(dir.path());
+    RunOptions options;
+    options.unprivileged = c.unprivileged;
+    const RunResult r = RunIn(dir.path(), {"--html", "t"}, options);
+    EXPECT_EQ(r.status, c.written ? 0 : 1);
+    EXPECT_NE(r.console.find("t.html" + (c.written ? kWritten : kCannotWrite)), std::string::npos)
+        << r.console;
+    EXPECT_EQ(ReadFile(dir.path() / "victim.txt"), "not the converter's");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "nowhere.txt")));
+    if (c.written) {
+      EXPECT_FALSE(fs::is_symlink(dir.path() / "t.html"));
+      const std::string page = ReadFile(dir.path() / "t.html");
+      EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+      EXPECT_NE(page.find("</html>\n"), std::string::npos);
+    }
+    for (const auto& [name, bytes] : reference) EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
+    ExpectNoTemporaryFiles(dir.path());
+  }
 }
 
 // What the user may not write is left alone, as ever: a read-only file and a

@@ -10,7 +10,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -139,9 +139,21 @@ function positionOf(sfen) {
   return position;
 }
 
+// Two problems of many moves (the rook and the king walk to and fro), after the sample's.
+const SHUFFLE = '98飛52玉99飛51玉';
+function longProblem(moves) {
+  const board = ['| ・ ・ ・ ・v玉 ・ ・ ・ ・|', ...Array(7).fill('| ・ ・ ・ ・ ・ ・ ・ ・ ・|'), '| 飛 ・ ・ ・ ・ ・ ・ ・ ・|'];
+  return ['problem', `title: 往復${moves}`, `moves: ${moves}`, 'board:', ...board,
+    `solution: ${SHUFFLE.repeat(Math.floor(moves / 4))}${moves % 4 ? '98飛52玉' : ''}まで${moves}手詰`,
+    'end', ''].join('\n');
+}
+const LONG = [26, 120];
+
 let work;
 let browser;
 let sample;  // the sample converted with --html --check --exact
+let solved;  // the sample and the long problems converted with --html --solve
+let solvedConsole;  // its console, as text
 before(async () => {
   assert.ok(ranzo32, 'RANZO32 names the built converter');
   work = mkdtempSync(join(tmpdir(), 'ranzo-browser-'));
@@ -150,6 +162,16 @@ before(async () => {
   execFileSync(python, [join(root, 'tools/make_dia.py'), join(root, 'examples/sample.txt'), join(sample, 'tsume')],
     { stdio: 'ignore' });
   convert(sample, 'tsume', ['--html', '--check', '--exact']);
+  solved = join(work, 'solved');
+  mkdirSync(solved);
+  writeFileSync(join(solved, 'source.txt'), readFileSync(join(root, 'examples/sample.txt'), 'utf8') + '\n' +
+    LONG.map(longProblem).join('\n'));
+  execFileSync(python, [join(root, 'tools/make_dia.py'), join(solved, 'source.txt'), join(solved, 'tsume')],
+    { stdio: 'ignore' });
+  // Exit 1: the long problems are no mates.
+  const run = spawnSync(resolve(ranzo32), ['--html', '--solve', 'tsume'], { cwd: solved, stdio: ['ignore', 'pipe', 'inherit'] });
+  assert.equal(run.status, 1, 'the solver finds the long problems unsound');
+  solvedConsole = new TextDecoder('shift_jis').decode(run.stdout);
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || 'chromium',
     headless: true,
@@ -294,7 +316,8 @@ describe('the sample page', () => {
     assert.ok(await inView('p0012'), 'problem 12 in view and marked');
     await page.waitForSelector('#p0012 .d svg');
     await page.$eval('#q', (q) => { q.value = '頭金'; q.dispatchEvent(new Event('input')); });
-    assert.ok(await page.$eval('#p0016', (a) => a.hidden), 'the filter hides problem 16');
+    assert.ok(await page.evaluate(() => { const a = document.getElementById('p0016'); return !a || a.hidden; }),
+      'the filter hides problem 16');
     await page.evaluate(() => { location.hash = '#0016'; });
     await page.waitForFunction(() => !document.getElementById('p0016').hidden);
     // The scroll to it may land a frame after it is shown.
@@ -344,6 +367,212 @@ describe('the sample page', () => {
   });
 });
 
+// "▲21角成 ▽同玉" as the page writes it: "▲２一角成 △同玉".
+const WIDE = ['', '１', '２', '３', '４', '５', '６', '７', '８', '９'];
+const inPageNotation = (text) => text.replace(/▽/g, '△')
+  .replace(/([▲△])([1-9])([1-9])/g, (_, mark, f, r) => mark + WIDE[f] + NUMERALS[r]);
+
+// The solver's console line of each problem: number → what follows "：".
+function solverLines(text = solvedConsole) {
+  const lines = new Map();
+  for (const m of text.matchAll(/^解図 (\d+)：(.*)$/gm)) lines.set(`p${m[1]}`, m[2]);
+  return lines;
+}
+
+// The code of a solver's line: "5手詰　完全　▲…" → 完全.
+const codeOf = (line) => line.replace(/^\d+手詰　/, '').split(/[（　]/)[0];
+
+describe('the solved page', () => {
+  const solvedUrl = () => pathToFileURL(join(solved, 'tsume.html')).href;
+  const sourceProblems = () => {
+    const problems = [];
+    for (const line of readFileSync(join(solved, 'source.txt'), 'utf8').split('\n')) {
+      if (line === 'problem') problems.push({ magazine: '', year: '' });
+      const m = /^(magazine|date): (.*)$/.exec(line);
+      if (m) problems.at(-1)[m[1] === 'date' ? 'year' : 'magazine'] = m[1] === 'date' ? m[2].slice(0, 4) : m[2];
+    }
+    return problems;
+  };
+  const allShown = (page) => page.$$eval('main article', (as) => as.map((a) => a.id));
+
+  test("the card shows each verdict's code, the solution alone its moves, in the move list's notation", async () => {
+    const { page, errors } = await open(solvedUrl());
+    const lines = solverLines();
+    assert.equal(lines.size, 20 + LONG.length);
+    const codes = new Set([...lines.values()].map(codeOf));
+    assert.ok(codes.size > 1, `more than one verdict: ${[...codes]}`);
+    for (const [id, line] of lines) {
+      const card = await page.$$eval(`#${id} > p.v`, (ps) => ps.map((p) => p.textContent));
+      const head = line.split(/[（▲▽△]/)[0].replace(/　+$/, '');
+      assert.deepEqual(card, [`解図：${head}`], `${id}: the card`);
+      assert.ok(head.includes(codeOf(line)) && codeOf(line) !== '', `${id}: the code ${codeOf(line)} on the card`);
+      // No move on the card, nor anything of the solution part while it is closed.
+      const plain = await page.$eval(`#${id}`, (a) => [...a.children].filter((e) => !e.matches('.d')).map((e) => e.innerText).join(''));
+      assert.doesNotMatch(plain, /[▲△▽]/, `${id}: no move in plain view`);
+      const inside = await page.$$eval(`#${id} details .v`, (ps) => ps.map((p) => p.textContent));
+      if (line !== head) assert.deepEqual(inside, [`解図：${inPageNotation(line)}`], `${id}: the whole verdict inside`);
+      // Where the solver's line is the record's, the two read alike.
+      const listed = await page.$$eval(`#${id} .m li`, (lis) => lis.map((li) => li.lastChild.textContent));
+      const main = (line.split('　')[2] || '').split(' ').filter((t) => /^[▲▽]/.test(t)).map(inPageNotation);
+      if (main.length === listed.length && main.length > 0) assert.deepEqual(main, listed, `${id}: one notation`);
+      assert.doesNotMatch(inside.join(''), /[1-9][1-9]|▽/, `${id}: squares as the list writes them`);
+    }
+    assert.ok([...lines.keys()].some((id) => /▲/.test(lines.get(id))), 'some verdict has a main line');
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('a list of any length lays out without overlap, at desktop and phone widths', async () => {
+    for (const width of [1200, 360]) {
+      const { page, errors } = await open(solvedUrl());
+      await page.setViewport({ width, height: 800 });
+      for (const [k, moves] of LONG.entries()) {
+        const id = `p${String(21 + k).padStart(4, '0')}`;
+        await diagramOf(page, id);
+        await page.$eval(`#${id} summary`, (s) => s.click());
+        const boxes = await page.$$eval(`#${id} .m li`, (lis) => lis.map((li) => {
+          const r = li.getBoundingClientRect();
+          const n = li.querySelector('.k').getBoundingClientRect();
+          const list = li.parentNode.getBoundingClientRect();
+          return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, number: li.querySelector('.k').textContent,
+            numberLeft: n.left, listLeft: list.left, listRight: list.right, overflow: li.scrollWidth > li.clientWidth + 1,
+            text: li.lastChild.textContent };
+        }));
+        assert.equal(boxes.length, moves, `${id} at ${width}: every move listed`);
+        boxes.forEach((b, i) => {
+          assert.equal(b.number, String(i + 1), `${id} at ${width}: move ${i + 1} numbered`);
+          assert.ok(b.numberLeft >= b.listLeft - 0.5 && b.right <= b.listRight + 0.5 && !b.overflow,
+            `${id} at ${width}: move ${i + 1} inside the list ${JSON.stringify(b)}`);
+          assert.equal(b.text, i % 4 === 0 ? '▲９八飛' : i % 4 === 1 ? '△５二玉' : i % 4 === 2 ? '▲９九飛' : '△５一玉');
+          for (const c of boxes.slice(0, i)) {
+            const apart = c.right <= b.left + 0.5 || b.right <= c.left + 0.5 || c.bottom <= b.top + 0.5 || b.bottom <= c.top + 0.5;
+            assert.ok(apart, `${id} at ${width}: moves ${boxes.indexOf(c) + 1} and ${i + 1} overlap`);
+          }
+        });
+        // The last move steps the board to the end.
+        await page.$eval(`#${id} .m li:last-child`, (li) => li.click());
+        assert.equal(await page.$eval(`#${id} .ctl output`, (o) => o.textContent), `${moves} / ${moves}手`);
+      }
+      await page.close();
+      assert.deepEqual(errors, []);
+    }
+  });
+
+  test('without a solution file the solver\'s line is still kept behind 手順, and no 手順なし is said', async () => {
+    const dir = join(work, 'unsolved');
+    mkdirSync(dir);
+    writeFileSync(join(dir, 'tsume.dia'), readFileSync(join(solved, 'tsume.dia')));
+    const run = spawnSync(resolve(ranzo32), ['--html', '--solve', 'tsume'], { cwd: dir, stdio: ['ignore', 'pipe', 'inherit'] });
+    const lines = solverLines(new TextDecoder('shift_jis').decode(run.stdout));
+    assert.equal(lines.size, 20 + LONG.length);
+    const { page, errors } = await open(pathToFileURL(join(dir, 'tsume.html')).href);
+    const seen = await page.$$eval('main article', (as) => as.map((a) => ({
+      id: a.id,
+      card: [...a.querySelectorAll(':scope > p')].map((p) => p.textContent),
+      inside: [...a.querySelectorAll('details > *:not(summary)')].map((e) => e.textContent),
+      list: a.querySelectorAll('.m').length,
+    })));
+    assert.equal(seen.length, 20 + LONG.length);
+    for (const [id, line] of lines) {
+      const a = seen.find((x) => x.id === id);
+      assert.ok(a.card.length === 1 && !a.card[0].includes('手順なし') && !/[▲△▽]/.test(a.card[0]), `${id}: ${a.card}`);
+      assert.equal(a.list, 0, `${id}: no move list without solution lines`);
+      if (/▲/.test(line)) assert.deepEqual(a.inside, [`解図：${inPageNotation(line)}`], `${id}: the line inside`);
+    }
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('copy SFEN puts the problem\'s position, as tsshogi reads its file, on the clipboard', async () => {
+    const { page, errors } = await open(solvedUrl());
+    await page.evaluate(() => {
+      window.copied = [];
+      navigator.clipboard.writeText = async (text) => { window.copied.push(text); };
+    });
+    for (const id of ['p0001', 'p0012', 'p0021']) {
+      await diagramOf(page, id);
+      await page.$eval(`#${id} button.sfen`, (b) => b.click());
+      await page.waitForFunction(() => window.copied.length > 0);
+      const [copied] = await page.evaluate(() => window.copied.splice(0));
+      const file = readFileSync(join(solved, `tsume${id.slice(1)}.KI2`));
+      const record = importKI2(new TextDecoder('shift_jis').decode(file));
+      assert.equal(positionOf(copied).sfen, record.initialPosition.sfen, `${id}: the SFEN copied`);
+      assert.match(await page.$eval(`#${id} button.sfen`, (b) => b.textContent), /コピーしました/);
+    }
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('the filters by verdict, year and magazine show exactly the problems that have it', async () => {
+    const { page, errors } = await open(solvedUrl());
+    const lines = solverLines();
+    const source = sourceProblems();
+    const id = (i) => `p${String(i + 1).padStart(4, '0')}`;
+    const cases = [];
+    for (const code of new Set([...lines.values()].map(codeOf))) {
+      cases.push(['verdict', `解図 ${code}`, source.map((_, i) => id(i)).filter((p) => codeOf(lines.get(p)) === code)]);
+    }
+    for (const year of new Set(source.map((p) => p.year).filter(Boolean))) {
+      cases.push(['year', year, source.map((p, i) => [p, id(i)]).filter(([p]) => p.year === year).map(([, p]) => p)]);
+    }
+    for (const magazine of new Set(source.map((p) => p.magazine).filter(Boolean))) {
+      cases.push(['magazine', magazine,
+        source.map((p, i) => [p, id(i)]).filter(([p]) => p.magazine === magazine).map(([, p]) => p)]);
+    }
+    assert.ok(cases.filter(([, , ids]) => ids.length > 1).length > 2, 'some filters let several problems through');
+    for (const [select, value, expected] of cases) {
+      await page.select(`#${select}`, value);
+      assert.deepEqual(await allShown(page), expected, `${select} ${value}`);
+      assert.equal(await page.$eval('#count', (o) => o.textContent), `${expected.length} / ${source.length}題`);
+      await page.select(`#${select}`, '');
+    }
+    // Two at once: both must hold.
+    const [, year, ofYear] = cases.find(([s]) => s === 'year');
+    await page.select('#year', year);
+    await page.select('#verdict', '解図 完全');
+    assert.deepEqual(await allShown(page), ofYear.filter((p) => codeOf(lines.get(p)) === '完全'));
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+
+  test('print: several problems a page, boards whole, no control, the answers as the checkbox says', async () => {
+    for (const answers of [false, true]) {
+      const { page, errors } = await open(solvedUrl());
+      await page.$eval('#p0005 summary', (s) => s.click());  // one solution open on the screen
+      if (answers) await page.click('#answers');
+      await page.emulateMediaType('print');
+      await page.evaluate(() => dispatchEvent(new Event('beforeprint')));
+      const seen = await page.$$eval('main article', (as) => as.map((a) => ({
+        id: a.id,
+        drawn: a.querySelector('.d svg') !== null,
+        moves: [...a.querySelectorAll('.m li, details .v')].filter((e) => e.getClientRects().length > 0).length,
+        atomic: getComputedStyle(a).display === 'inline-block',
+        top: a.getBoundingClientRect().top,
+      })));
+      assert.equal(seen.length, 20 + LONG.length);
+      for (const a of seen) {
+        assert.ok(a.drawn && a.atomic, `${a.id}: drawn, and laid out whole`);
+        assert.equal(a.moves > 0, answers, `${a.id}: the answers ${answers ? '' : 'not '}printed`);
+      }
+      const rows = new Set(seen.map((a) => Math.round(a.top))).size;
+      assert.ok(rows * 2 <= seen.length, `several problems a row (${rows} rows)`);
+      const visible = await page.$$eval('header, .ctl, button', (es) => es.filter((e) => e.getClientRects().length > 0).length);
+      assert.equal(visible, 0);
+      if (!answers) {
+        const pdf = Buffer.from(await page.pdf({ format: 'A4' })).toString('latin1');
+        const pages = (pdf.match(/\/Type\s*\/Page[^s]/g) || []).length;
+        console.log(`print without answers: ${seen.length} problems on ${pages} A4 pages`);
+        assert.ok(pages > 0 && pages * 4 <= seen.length, `${pages} pages for ${seen.length} problems`);
+      }
+      await page.evaluate(() => dispatchEvent(new Event('afterprint')));
+      assert.equal(await page.$$eval('details[open]', (ds) => ds.map((d) => d.closest('article').id).join()), 'p0005',
+        'after print the solutions are as they were');
+      await page.close();
+      assert.deepEqual(errors, []);
+    }
+  });
+});
+
 describe(`${LARGE.toLocaleString('en')} problems`, () => {
   test('stay under 2 KB a problem and open (the time is printed, not judged)', async () => {
     const dir = join(work, 'large');
@@ -367,6 +596,10 @@ describe(`${LARGE.toLocaleString('en')} problems`, () => {
     console.log(`${LARGE} problems: open to the first diagram ${opened} ms (DOMContentLoaded ${timing.domContentLoaded} ms,` +
       ` load ${timing.load} ms), ${drawn} diagrams drawn`);
     assert.ok(drawn < 200, `only what is near the screen is drawn (${drawn})`);
+    // Only the problems near the screen are built: fewer elements than problems.
+    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
+    console.log(`${LARGE} problems: ${elements} elements`);
+    assert.ok(elements < LARGE, `${elements} elements`);
 
     const filtered = await page.evaluate(() => {
       const q = document.getElementById('q');
@@ -377,9 +610,12 @@ describe(`${LARGE.toLocaleString('en')} problems`, () => {
       document.body.getBoundingClientRect();  // the layout it causes
       return { filter: Math.round(done - start), layout: Math.round(performance.now() - done) };
     });
-    const shown = await page.evaluate(() => [...document.querySelectorAll('main article')].filter((a) => !a.hidden).length);
     console.log(`${LARGE} problems: filtered in ${filtered.filter} ms, laid out again in ${filtered.layout} ms`);
-    assert.equal(shown, LARGE / 20 * sampleProblems().filter((p) => p.title.includes('頭金')).length);
+    // Only the problems near the screen are built: the count says how many the filter let through.
+    const expected = LARGE / 20 * sampleProblems().filter((p) => p.title.includes('頭金')).length;
+    assert.equal(await page.$eval('#count', (o) => o.textContent), `${expected} / ${LARGE}題`);
+    const titles = await page.$$eval('main article', (as) => as.map((a) => a.querySelector('.t').textContent));
+    assert.ok(titles.length > 0 && titles.every((t) => t.includes('頭金')), `built after the filter: ${titles}`);
     await page.evaluate(() => { location.hash = '#9999'; });
     await page.waitForSelector('#p9999 .d svg');
     const top = await page.$eval('#p9999', (a) => a.getBoundingClientRect().top);

@@ -20,8 +20,8 @@ constexpr const char* kStart = "9/9/8k/9/9/9/9/9/9 b RG 1";
 struct OnePage {
   html::Page page{"tsume"};
   Replay replay;
-  std::string all;      // the whole page
-  std::string article;  // the problem's <article> … </article>
+  std::string all;   // the whole page
+  std::string line;  // the problem's data: one JSON array, without its line end
 
   void Begin(const Problem& problem, int number = 1, bool withSolutions = true) {
     replay.Begin(problem);
@@ -34,11 +34,18 @@ struct OnePage {
   }
   void End() {
     page.EndProblem();
-    all = page.Finish();
-    const std::size_t from = all.find("<article");
-    article = all.substr(from, all.find("</article>") - from);
+    page.Finish();
+    all = page.Held();
+    const std::string open = "<script id=\"data\" type=\"application/json\">[\n";
+    const std::size_t from = all.find(open) + open.size();
+    line = all.substr(from, all.find('\n', from) - from);
   }
-  bool Has(const std::string& text) const { return article.find(text) != std::string::npos; }
+  bool Has(const std::string& text) const { return line.find(text) != std::string::npos; }
+  // The data between the page's "[" and "]</script>".
+  std::string Data() const {
+    const std::size_t from = all.find("application/json\">[");
+    return all.substr(from, all.find("]</script>", from) - from);
+  }
 };
 
 void Copy(char* field, std::size_t size, const std::string& text) {
@@ -66,19 +73,58 @@ TEST(Page, EscapesTextsAndReplacesControlCharacters) {
 TEST(Page, FieldsAreConvertedAndEscapedAndNeverOpenAnElement) {
   Problem problem = test::ProblemFromSfen(kStart);
   Copy(problem.title, sizeof problem.title, std::string("<&\"").append(Sjis("金")));
-  Copy(problem.author, sizeof problem.author, "<script>");
+  Copy(problem.author, sizeof problem.author, "</script>");
   Copy(problem.source, sizeof problem.source, Sjis("　作品集 ") + "\x81");  // padding, a cut character
+  Copy(problem.remarks, sizeof problem.remarks, "a\x1B[1m\x7F\\b");         // control bytes, a backslash
   problem.moveCount = 3;
   OnePage p;
   p.Begin(problem);
   p.Line("24飛同玉23金まで3手詰");
   p.page.AddVerdict("検査", std::string("<").append(Sjis("正しい手順です")), true);
   p.End();
-  EXPECT_TRUE(p.Has("<span class=\"t\">&lt;&amp;&quot;金</span>")) << p.article;
-  EXPECT_TRUE(p.Has("<span class=\"a\">&lt;script&gt;</span>")) << p.article;
-  EXPECT_TRUE(p.Has("<li>出典：作品集 \xEF\xBF\xBD<li>")) << p.article;
-  EXPECT_TRUE(p.Has("<p class=\"v ok\">検査：&lt;正しい手順です</p>")) << p.article;
-  EXPECT_EQ(p.all.find("<script>"), p.all.rfind("<script>"));  // the page's own script alone
+  EXPECT_TRUE(p.Has(",\"\\u003c\\u0026\\\"金\",\"\\u003c/script\\u003e\",")) << p.line;
+  EXPECT_TRUE(p.Has(",\"作品集 \xEF\xBF\xBD\",")) << p.line;
+  EXPECT_TRUE(p.Has(",\"a [1m \\\\b\",")) << p.line;
+  EXPECT_TRUE(p.Has("[[\"検査\",1,\"\\u003c正しい手順です\",\"\\u003c正しい手順です\"]]]")) << p.line;
+  // No text can close the data or open an element: the data holds no < at all.
+  EXPECT_EQ(p.Data().find('<', 1), std::string::npos) << p.Data();
+  EXPECT_EQ(p.all.find("</script>"), p.all.find("]</script>") + 1);
+}
+
+TEST(Page, JsonStringsAreEscapedAndControlBytesBecomeSpaces) {
+  static const struct {
+    const char* in;
+    const char* out;
+  } kCases[] = {
+      {"a<b&c>", "\"a\\u003cb\\u0026c\\u003e\""},
+      {"\"\\", "\"\\\"\\\\\""},
+      {"\x01\t\r\n\x1B\x7F", "\"      \""},
+      {"'=`/", "\"'=`/\""},
+      {"歩", "\"歩\""},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    html::AppendJsonString(out, c.in);
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST(Page, AVerdictShowsOnTheCardOnlyUpToItsReasonOrItsMoves) {
+  static const struct {
+    const char* text;
+    const char* head;
+  } kCases[] = {
+      {"11手詰　完全　▲21角成 ▽同玉 ▲33桂", "11手詰　完全"},
+      {"3手詰　完全　▲２四飛 △同玉", "3手詰　完全"},
+      {"余早詰（3手目 ▲23金）　▲24飛", "余早詰"},
+      {"不詰（5手目 △12玉で逃れる）", "不詰"},
+      {"正しい手順です（3手詰）", "正しい手順です"},
+      {"判定できません", "判定できません"},
+      {"", ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(html::VerdictHead(Sjis(c.text)), Sjis(c.head)) << c.text;
+  }
 }
 
 TEST(Page, CarriesThePositionTheResolvedMovesAndTheirTexts) {
@@ -89,14 +135,9 @@ TEST(Page, CarriesThePositionTheResolvedMovesAndTheirTexts) {
   p.Line("24飛/");
   p.Line("同玉23金まで3手詰");  // 同 refers to the line before
   p.End();
-  EXPECT_TRUE(
-      p.Has("<article id=\"p0012\" data-sfen=\"9/9/8k/9/9/9/9/9/9 b RG 1\" "
-            "data-moves=\"R*2d 1c2d G*2c\" data-len=\"3\">"))
-      << p.article;
-  EXPECT_TRUE(p.Has("<a href=\"#0012\">0012</a>"));
-  EXPECT_TRUE(p.Has("<ol class=\"m\"><li>▲２四飛<li>△同玉<li>▲２三金</ol><p class=\"e\">まで3手詰</p>"))
-      << p.article;
-  EXPECT_FALSE(p.Has("class=\"x\""));
+  EXPECT_EQ(p.line.rfind("[12,\"9/9/8k/9/9/9/9/9/9 b RG 1\",3,", 0), 0u) << p.line;
+  // Each move as USI and as KI2 text, then the text past the moves and what follows the last.
+  EXPECT_TRUE(p.Has(",\"R*2d 24飛 1c2d 同玉 G*2c 23金\",\"\",\"まで3手詰\",1,[]]")) << p.line;
 }
 
 TEST(Page, AProblemWithoutSolutionLines) {
@@ -105,10 +146,9 @@ TEST(Page, AProblemWithoutSolutionLines) {
     OnePage p;
     p.Begin(test::ProblemFromSfen(kStart), 10000, withSolutions);
     p.End();
-    EXPECT_TRUE(p.Has("<article id=\"p10000\" data-sfen=\"9/9/8k/9/9/9/9/9/9 b RG 1\" data-moves=\"\""));
-    // A run without a solution file shows no solution at all.
-    EXPECT_EQ(p.Has("<p class=\"e\">手順なし</p>"), withSolutions);
-    EXPECT_FALSE(p.Has("<details>"));
+    EXPECT_EQ(p.line.rfind("[10000,\"9/9/8k/9/9/9/9/9/9 b RG 1\",", 0), 0u) << p.line;
+    // 0: no solution lines (手順なし); -1: a run without a solution file, which shows no solution at all.
+    EXPECT_TRUE(p.Has(withSolutions ? ",\"\",\"\",\"\",0,[]]" : ",\"\",\"\",\"\",-1,[]]")) << p.line;
   }
 }
 
@@ -118,9 +158,7 @@ TEST(Page, AMoveThatDoesNotResolveEndsTheStepsAndTheSourceTextFromItOnIsShown) {
   p.Line("24飛同玉22角/");  // no bishop in hand
   p.Line("同玉12金まで5手詰");
   p.End();
-  EXPECT_TRUE(p.Has("data-moves=\"R*2d 1c2d\"")) << p.article;
-  EXPECT_TRUE(p.Has("<ol class=\"m\"><li>▲２四飛<li>△同玉</ol><p class=\"x\">"));
-  EXPECT_TRUE(p.Has("：22角/ 同玉12金まで5手詰</p>")) << p.article;
+  EXPECT_TRUE(p.Has(",\"R*2d 24飛 1c2d 同玉\",\"22角/ 同玉12金まで5手詰\",\"\",1,[]]")) << p.line;
 }
 
 TEST(Page, ADamagedPositionIsShownAsItStandsWithItsFault) {
@@ -141,12 +179,71 @@ TEST(Page, ADamagedPositionIsShownAsItStandsWithItsFault) {
     p.Begin(*c.problem);
     p.Line("24飛/");
     p.End();
-    EXPECT_TRUE(p.Has(std::string("data-sfen=\"") + c.sfen + "\" data-moves=\"\"")) << p.article;
-    EXPECT_TRUE(p.Has(std::string("<p class=\"v ng\">局面が正しくありません") + c.fault + "</p>"))
-        << p.article;
-    EXPECT_TRUE(p.Has("<ol class=\"m\"></ol><p class=\"x\">")) << p.article;
-    EXPECT_TRUE(p.Has("：24飛/</p>")) << p.article;
+    EXPECT_EQ(p.line.rfind(std::string("[1,\"") + c.sfen + "\",", 0), 0u) << p.line;
+    // The fault, then no move resolved and the whole text kept.
+    EXPECT_TRUE(p.Has(std::string(",\"") + c.fault + "\",\"\",\"24飛/\",\"\",1,[]]")) << p.line;
   }
+}
+
+TEST(Page, TheDateAsTheFileGivesItAndItsYearForTheFilter) {
+  static const struct {
+    const char* date;
+    const char* data;  // year, shown text
+  } kCases[] = {
+      {"195806", ",1958,\"1958年6月\","},
+      {"200208", ",2002,\"200208\","},  // the file shows it as it stands; the year still filters
+      {"S33   ", ",0,\"S33\","},
+      {"      ", ",0,\"\","},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.date);
+    Problem problem = test::ProblemFromSfen(kStart);
+    Copy(problem.date, sizeof problem.date, c.date);
+    OnePage p;
+    p.Begin(problem);
+    p.End();
+    EXPECT_TRUE(p.Has(c.data)) << p.line;
+  }
+}
+
+// The page goes to its sink as it is made: each line's moves are there as
+// soon as the line is read, so that no problem is held whole; and what a sink
+// receives is the page a held one gives.
+TEST(Page, StreamsEachLinesMovesToItsSinkAsTheLineIsRead) {
+  static const struct {
+    const char* line;
+    const char* written;  // what the sink has received last
+  } kCases[] = {
+      {"24飛/", "R*2d 24飛"},
+      {"同玉/", " 1c2d 同玉"},
+      {"22角/", "\",\"22角/"},  // no bishop in hand: the moves end, the source text begins
+      {"同玉まで5手詰", "同玉まで5手詰"},
+  };
+  StringConsole sink;
+  html::Page streamed("tsume", sink);
+  html::Page held("tsume");
+  Replay replay;
+  const Problem problem = test::ProblemFromSfen(kStart);
+  replay.Begin(problem);
+  streamed.BeginProblem(problem, 1, true);
+  held.BeginProblem(problem, 1, true);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const std::string text = Sjis(c.line);
+    replay.PlayLine(text);
+    streamed.AddLine(text, replay);
+    held.AddLine(text, replay);
+    const std::string written = c.written;  // the page is UTF-8
+    ASSERT_GE(sink.text.size(), written.size());
+    EXPECT_EQ(sink.text.substr(sink.text.size() - written.size()), written);
+  }
+  for (html::Page* page : {&streamed, &held}) {
+    page->AddVerdict("検査", Sjis("正しい手順です"), true);
+    page->EndProblem();
+    page->Finish();
+  }
+  EXPECT_EQ(sink.text, held.Held());
+  EXPECT_TRUE(held.Held().size() > sink.text.size() / 2 && held.Held().find("</html>") != std::string::npos);
 }
 
 }  // namespace
