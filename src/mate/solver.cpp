@@ -29,6 +29,8 @@ std::uint32_t Sum(std::uint32_t a, std::uint32_t b) {
 
 // Beyond a few checks the count guides the search no better.
 constexpr std::size_t kChecksCounted = 4;
+// The plies left at or below which a new attacker's node is not counted.
+constexpr int kFewPlies = 3;
 
 // The disproof hand of a position where the attacker has no check: more
 // pieces of a kind it holds give no new check, a first piece of a kind may.
@@ -188,6 +190,11 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     c.pn = static_cast<std::uint32_t>(std::min(evasions, 4));
     c.dn = 1;
   } else {
+    c.pn = 1;
+    c.dn = 1;
+    // With few plies left the node is decided within a few moves anyway:
+    // counting its checks first costs more than it saves.
+    if (childLimit <= kFewPlies) return;
     // The attacker's checks: none decides the child at once (no mate from
     // there, whatever the path); their count is its first disproof number,
     // so that the defender's answer leaving the fewest is tried first.
@@ -203,7 +210,6 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
       c.result = NoCheckHand(c.hand);
       return;
     }
-    c.pn = 1;
     c.dn = static_cast<std::uint32_t>(std::min<std::size_t>(checks.Size(), kChecksCounted));
   }
 }
