@@ -30,7 +30,7 @@ std::uint32_t Sum(std::uint32_t a, std::uint32_t b) {
 // Beyond a few checks the count guides the search no better.
 constexpr std::size_t kChecksCounted = 4;
 // The plies left at or below which a new attacker's node is not counted.
-constexpr int kFewPlies = 3;
+constexpr int kFewPlies = 2;
 
 // The disproof hand of a position where the attacker has no check: more
 // pieces of a kind it holds give no new check, a first piece of a kind may.
