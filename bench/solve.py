@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """--solve on a database: the generated problems of bench/mate.py (build/mate_generated.sfen,
 made by it when missing) and the short classics, as a .dia of their own, judged by
-`ranzo32 --solve` with 1 job and with more. Prints the wall time, problems per second, peak RSS
-and the summary line of each run.
+`ranzo32 --solve` with 1 job and with more. Prints the wall time, problems per second, peak RSS,
+the summary line of each run and its count of undecided verdicts (判定不能); then the same for
+damaged copies of the sample database (tests/fixtures/sample: board squares changed at random,
+seeded, judged without solutions), with the machine's load.
 
-    python3 bench/solve.py [--build build/release] [--jobs 1 4] [--hash 256]
+    python3 bench/solve.py [--build build/release] [--jobs 1 4] [--hash 256] [--damaged 50]
 """
 import argparse
 import os
+import random
+import re
 import subprocess
 import sys
 import time
@@ -68,11 +72,49 @@ def two_pawns(sfen):
     return any(n > 1 for n in files.values())
 
 
+SAMPLE = os.path.join(ROOT, "tests", "fixtures", "sample", "tsume.dia")
+RECORD = 330
+
+
+def damaged_sample(copies, path):
+    """copies of the sample's records, one to three board squares of each set to a cell of the
+    sample (a piece, another's, or empty) at random; seeded, so that every run judges the same."""
+    data = open(SAMPLE, "rb").read()
+    records = [bytearray(data[i:i + RECORD]) for i in range(0, len(data) - RECORD + 1, RECORD)]
+    cells = sorted({r[10 + 10 * f + k] for r in records for f in range(9) for k in range(9)})
+    rng = random.Random(1)
+    out = bytearray()
+    for _ in range(copies):
+        for r in records:
+            r = bytearray(r)
+            for _ in range(rng.randint(1, 3)):
+                r[10 + 10 * rng.randrange(9) + rng.randrange(9)] = rng.choice(cells)
+            out += r
+    open(path, "wb").write(out)
+    return len(out) // RECORD
+
+
+def judge(exe, jobs, hash_mb, database, prefix, count, what):
+    start = time.perf_counter()
+    proc = subprocess.Popen([exe, "--solve", "--jobs", str(jobs), "--hash", str(hash_mb), database, prefix],
+                            stdout=subprocess.PIPE)
+    console = proc.stdout.read()
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    summary = console.decode("cp932").splitlines()[-1]
+    undecided = re.search("判定不能 ([0-9]+)", summary)
+    print(f"--solve --jobs {jobs} ({what}): {count} problems, {wall:.2f} s, {count / wall:,.0f} problems/s,"
+          f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)},"
+          f" 判定不能 {undecided.group(1) if undecided else '?'}")
+    print(f"  {summary}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--jobs", type=int, nargs="+", default=[1, 4])
     parser.add_argument("--hash", type=int, default=256)
+    parser.add_argument("--damaged", type=int, default=50, help="copies of the sample, damaged (0: none)")
     args = parser.parse_args()
     if not os.path.exists(GENERATED):
         subprocess.run([sys.executable, os.path.join(ROOT, "bench", "mate.py"), "--no-classics"], check=True,
@@ -91,19 +133,18 @@ def main():
     subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_dia.py"), os.path.join(work, "problems.txt"),
                     os.path.join(work, "bench")], check=True, stdout=subprocess.DEVNULL)
     exe = os.path.join(args.build, "ranzo32")
+    print(f"load: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
     for jobs in args.jobs:
         out = os.path.join(work, f"jobs{jobs}")
         os.makedirs(out, exist_ok=True)
-        start = time.perf_counter()
-        proc = subprocess.Popen([exe, "--solve", "--jobs", str(jobs), "--hash", str(args.hash),
-                                 os.path.join(work, "bench"), os.path.join(out, "p")], stdout=subprocess.PIPE)
-        console = proc.stdout.read()
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
-        summary = console.decode("cp932").splitlines()[-1]
-        print(f"--solve --jobs {jobs}: {len(problems)} problems, {wall:.2f} s, {len(problems) / wall:,.0f} problems/s,"
-              f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)}")
-        print(f"  {summary}")
+        judge(exe, jobs, args.hash, os.path.join(work, "bench"), os.path.join(out, "p"), len(problems), "generated")
+    if args.damaged > 0:
+        database = os.path.join(work, "damaged.dia")
+        count = damaged_sample(args.damaged, database)
+        out = os.path.join(work, "damaged")
+        os.makedirs(out, exist_ok=True)
+        judge(exe, max(args.jobs), args.hash, database, os.path.join(out, "p"), count, "damaged sample")
+    print(f"load: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
 
 
 if __name__ == "__main__":

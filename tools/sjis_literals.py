@@ -65,10 +65,26 @@ TEXTS = [
                      "  --jobs N    --solveで解くスレッドの数（既定は1、ファイルもこのスレッドが書く）\n"
                      "  --hash MB   --solveの置換表の大きさ（一スレッドあたり、既定は256）\n"
                      "  --nodes N   --solveで一問に探す局面数の上限（既定は10000000、超えると判定不能）\n"
+                     "  --quiet     端末に進み具合の行を出さない\n"
                      "  --version   版を表示する\n"
                      "  --help      この説明を表示する\n"
-                     "オプションはDIA名の前に置きます。\n"),
+                     "  --          オプションの終わり（この後は名前として読む）\n"
+                     "値は --jobs 4 とも --jobs=4 とも書けます。オプションはDIA名の前に置きます。\n"),
     ("kUnknownOption", "不明なオプションです："),
+    ("kOptionIs", " は "),
+    ("kOptionFrom", " から "),
+    ("kOptionUpTo", " までです："),
+    ("kOptionOneOf", " のどれかです："),
+    ("kOptionNoValue", " に値がありません。\a\n"),
+    ("kOptionAfterName", "オプションはDIA名の前に置きます："),
+    ("kHelpHint", "オプションの説明は ranzo32 --help で表示します。\n"),
+    ("kUnsoundCheck", "検査結果：正しくない問題 "),
+    ("kUnsoundSolve", "解図結果：完全でない問題 "),
+    ("kMoreProblems", "（ほか"),
+    ("kMoreProblemsEnd", "題）"),
+    ("kProgressProblems", "問題 "),
+    ("kProgressRate", "題/秒  経過 "),
+    ("kProgressLeft", "  残り "),
     ("kCheckPrefix", "検査 "),
     ("kExactPrefix", "指し手 "),
     ("kExactUnresolved", "：指し手が特定できません（この問題のこの行から先は変換のまま書きます）\n"),

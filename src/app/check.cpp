@@ -98,6 +98,8 @@ void SolutionChecker::BeginProblem(const Problem& problem, int number) {
   number_ = number;
   moveCount_ = problem.moveCount;
   moves_ = 0;
+  lineMoves_ = 0;
+  played_.clear();
   closingCount_ = -1;
   lines_ = false;
   diverged_ = false;
@@ -144,6 +146,7 @@ void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay)
       continue;
     }
     i += sjis::kTurnAttacker.size();
+    ++lineMoves_;
     std::string_view text = written.substr(i, MoveSegmentEnd(written, i) - i);
     text = text.substr(0, shogi::TextBeforeEnding(text));
     if (fault_ == kSound) ReadMove(text, index < source.size() ? &source[index] : nullptr);
@@ -184,9 +187,16 @@ void SolutionChecker::ReadMove(std::string_view text, const ReplayMove* source) 
   }
   if (r.status != ResolveStatus::kOk) return Fail(FaultOf(r.status), text);
   const shogi::Side mover = position_.ToMove();
+  played_.push_back(r.move);
   position_.Play(r.move);
   previous_ = r.move.to;
   if (mover == shogi::kAttacker && !position_.InCheck(shogi::kDefender)) Fail(kNotCheck, text);
+}
+
+int SolutionChecker::LineMoves() const {
+  if (setup_ != SetupStatus::kOk || headerBroken_) return 0;
+  // An unmarked move that readers may take for one is a move of the line.
+  return fault_ == kUnreadable && faultMove_ > lineMoves_ ? faultMove_ : lineMoves_;
 }
 
 void SolutionChecker::EndProblem(Console& console) {
@@ -196,6 +206,7 @@ void SolutionChecker::EndProblem(Console& console) {
   if (fault_ == kSound && closingCount_ >= 0 && closingCount_ != moves_) Fail(kClosingCount, {});
   ++counts_[fault_];
   if (ki2Move_ > 0) ++ki2Problems_;
+  if (fault_ != kSound || ki2Move_ > 0) unsound_.push_back(number_);
 
   PutNumber(console, number_);
   switch (fault_) {
@@ -258,6 +269,23 @@ void SolutionChecker::PrintSummary(Console& console) const {
                                                  sjis::kCheckSummaryBadPosition};
   for (int f = kNoMove; f < kFaultKinds; ++f) console.Put(kLabels[f]).PutInt(counts_[f]);
   console.Put(sjis::kCheckSummaryKi2).PutInt(ki2Problems_).Put("\n");
+}
+
+void PrintProblemNumbers(Console& console, std::string_view label, const std::vector<int>& numbers) {
+  constexpr std::size_t kShown = 20;
+  if (numbers.empty()) return;
+  std::string line(label);
+  for (std::size_t i = 0; i < numbers.size() && i < kShown; ++i) {
+    if (i > 0) line.push_back(' ');
+    AppendDecimal(line, numbers[i], 4);
+  }
+  if (numbers.size() > kShown) {
+    line.append(sjis::kMoreProblems);
+    AppendDecimal(line, static_cast<long long>(numbers.size() - kShown));
+    line.append(sjis::kMoreProblemsEnd);
+  }
+  line.push_back('\n');
+  console.Put(line);
 }
 
 bool SolutionChecker::FoundFaults() const {

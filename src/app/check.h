@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "problem/problem.h"
@@ -37,8 +38,16 @@ class SolutionChecker {
   void PrintSummary(Console& console) const;
   // Some problem was not sound, or its file names another move than its source.
   bool FoundFaults() const;
+  // The numbers of the problems that were not sound or named another move, in order.
+  const std::vector<int>& Unsound() const { return unsound_; }
   // The last problem ended sound, its file naming its source's moves.
   bool LastSound() const { return fault_ == kSound && ki2Move_ == 0; }
+  // The moves read back and played, up to the first that does not resolve
+  // (a move that does not check is played): the line --solve judges.
+  const std::vector<shogi::Move>& Played() const { return played_; }
+  // The moves the file's lines have, those behind a fault too; 0 where the
+  // board or the header stopped the reading.
+  int LineMoves() const;
 
  private:
   void Fail(Fault fault, std::string_view text);
@@ -58,12 +67,20 @@ class SolutionChecker {
   bool diverged_ = false;  // the file has left the source's moves
   Fault fault_ = kSound;
   int faultMove_ = 0;
+  int lineMoves_ = 0;  // turn-marked moves of the file's lines
+  std::vector<shogi::Move> played_;
   std::string faultText_;
   std::string implicitMoves_;  // "3、5" : moves whose promotion the text left open
   int ki2Move_ = 0;            // the first move the file names differently, or 0
   std::string ki2Text_;
   int counts_[kFaultKinds] = {};
   int ki2Problems_ = 0;
+  std::vector<int> unsound_;
 };
+
+// A summary's list of problems: label, then the first 20 numbers in four
+// digits, then how many more: "検査結果：正しくない問題 0003 0017（ほか5題）". Nothing
+// when there are none.
+void PrintProblemNumbers(Console& console, std::string_view label, const std::vector<int>& numbers);
 
 }  // namespace ranzo

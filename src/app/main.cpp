@@ -1,5 +1,7 @@
+#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "app/run.h"
@@ -7,6 +9,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +34,26 @@ bool GuardStandardStreams() {
   return outputClosed;
 }
 
+// Whether the console reaches a terminal, and whether the user's locale (LANG,
+// LC_ALL, LC_CTYPE) reads UTF-8 there. The locale is asked and set back at
+// once: nothing of the program runs under it. A Windows console keeps Shift_JIS.
+ranzo::Terminal FindTerminal() {
+  ranzo::Terminal terminal;
+#ifndef _WIN32
+  terminal.output = isatty(1) == 1;
+  terminal.errors = isatty(2) == 1;
+  if (terminal.output || terminal.errors) {
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+      const char* codeset = nl_langinfo(CODESET);
+      terminal.utf8 =
+          codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    }
+    std::setlocale(LC_CTYPE, "C");
+  }
+#endif
+  return terminal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,10 +62,12 @@ int main(int argc, char** argv) {
   // A file size limit must surface as a write error of one problem file, not end the run.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  const ranzo::Terminal terminal = FindTerminal();
   ranzo::StdioConsole console(stdout);
+  ranzo::StdioConsole errors(stderr);
   int status;
   try {
-    status = ranzo::RunMain(argc, argv, console);
+    status = ranzo::RunMain(argc, argv, console, errors, terminal);
   } catch (const std::bad_alloc&) {
     console.Finish();
     std::fwrite(ranzo::sjis::kOutOfMemory.data(), 1, ranzo::sjis::kOutOfMemory.size(), stderr);

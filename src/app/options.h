@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace ranzo {
 
@@ -26,6 +27,10 @@ struct Options {
   int jobs = 1;           // --jobs N: with --solve, the threads that solve (and write the files)
   int hashMb = 256;       // --hash MB: with --solve, a solving thread's tables
   std::uint64_t nodes = 10'000'000;  // --nodes N: with --solve, the search of one problem
+  // The database name in Shift_JIS, where the name the files are opened by is
+  // another (one typed in UTF-8 with --encoding=utf-8): the problems' label and
+  // the console's. Empty: the same.
+  std::string databaseLabel;
 };
 
 }  // namespace ranzo

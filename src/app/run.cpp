@@ -1,21 +1,25 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "app/check.h"
 #include "app/names.h"
 #include "app/pipeline.h"
 #include "app/problem_output.h"
 #include "app/solution_lines.h"
 #include "app/solve.h"
 #include "common/sjis.h"
+#include "common/utf8.h"
 #include "html/page.h"
 #include "output/stream_file.h"
 #include "output/writer.h"
@@ -83,6 +87,10 @@ struct Writers {
   std::vector<std::exception_ptr> failures;
   const SolveSettings* solve = nullptr;  // with --solve
   SolveSummary summary;                  // counted by the one printing
+  std::vector<int> unsolved;             // with --solve, the problems not judged sound
+  Progress* progress = nullptr;
+  bool wipeProgress = false;        // the console is on the progress line's terminal
+  std::atomic<long long> done = 0;  // problems finished, printed or not
 };
 
 // Two writers measured best where the run has two processors (more crowd out
@@ -112,8 +120,10 @@ void WriteProblems(Writers& writers, int writer) {
         p->solved.text.clear();
         p->result = judge->Judge(p->job, p->solved);
       }
+      writers.done.fetch_add(1, std::memory_order_relaxed);
       writers.pipeline.Finish(p, [&writers](Prepared& q) {
         if (q.unwritten) writers.unwritten = true;
+        if (writers.progress && writers.wipeProgress) writers.progress->Clear();
         if (q.after.Held()) {
           q.lines.Put(q.after.Text());
           if (q.job.active) q.lines.Put(q.solved.text);
@@ -123,7 +133,12 @@ void WriteProblems(Writers& writers, int writer) {
           q.after.CopyTo(writers.console);
           if (q.job.active) writers.console.Put(q.solved.text);
         }
-        if (q.job.active) writers.summary.Add(q.result);
+        if (q.job.active) {
+          writers.summary.Add(q.result);
+          if (q.result.kind != 0) writers.unsolved.push_back(q.job.number);
+        }
+        writers.console.Sync();  // a log keeps up with the run, problem by problem
+        if (writers.progress) writers.progress->Update(writers.done.load(std::memory_order_relaxed));
       });
     }
   } catch (...) {
@@ -144,13 +159,20 @@ void PrintBanner(Console& console) {
 }
 
 int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console,
-                    const Options& options) {
+                    const Options& options, Progress* progress) {
   const std::string path = databaseName + ".dia";
   Run run;
   std::FILE* database = OpenReadable(path, run.databaseBuffer, sizeof run.databaseBuffer);
+  const std::string& label = options.databaseLabel.empty() ? databaseName : options.databaseLabel;
+  const std::string shownPath = label + ".dia";
   if (database == nullptr) {
-    console.Put(path).Put(sjis::kCannotRead);
+    console.Put(shownPath).Put(sjis::kCannotRead);
     return -1;
+  }
+  if (progress) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    progress->SetTotal(error ? 0 : static_cast<long long>(size / kRecordSize));
   }
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
   ProblemOutput output(options);
@@ -164,7 +186,11 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   std::unique_ptr<StreamFile> pageFile;
   std::unique_ptr<html::Page> page;
   if (options.html) {
-    pageFile = std::make_unique<StreamFile>(baseName + ".html");
+    // Named as the problem files are: in UTF-8 with --encoding=utf-8.
+    std::string pageName = baseName + ".html";
+    std::string shownName;
+    output.FileName(pageName, shownName, 0, console);
+    pageFile = std::make_unique<StreamFile>(pageName);
     page = std::make_unique<html::Page>(baseName, *pageFile);
     lines.SetPage(page.get(), withSolutions);
   }
@@ -184,8 +210,11 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
   Pipeline<Prepared> pipeline(std::max<std::size_t>(kPipelineDepth, 2 * static_cast<std::size_t>(count)));
   Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
-                  nullptr,  {}};
+                  nullptr,  {},      {},    nullptr,
+                  false,    {}};
   if (options.solve) writers.solve = &solve;
+  writers.progress = progress;
+  writers.wipeProgress = progress && progress->SharesTerminal();
   std::vector<std::thread> threads;
   // However the reading ends, the writers finish what they have and are joined.
   struct Joined {
@@ -210,7 +239,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     Prepared* p = pipeline.Acquire();
     if (p == nullptr) break;  // the writing side failed
     p->before.text.clear();
-    DecodeProblemRecord(run.record, databaseName, number, run.problem, p->before);
+    DecodeProblemRecord(run.record, label, number, run.problem, p->before);
     p->fileName.assign(baseName);
     AppendDecimal(p->fileName, number, 4);
     p->fileName.append(extension);
@@ -227,7 +256,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     p->job.active = false;
     p->judged = false;
     if (options.solve) {
-      p->job.Set(run.problem, number, lines.Given());
+      p->job.Set(run.problem, number, lines.Given(), lines.GivenMoves());
       if (readingJudge) {
         p->solved.text.clear();
         p->result = readingJudge->Judge(p->job, p->solved);
@@ -243,8 +272,9 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& failure : writers.failures)  // an allocation that failed on the writing side
     if (failure) std::rethrow_exception(failure);
+  if (progress) progress->Finish();
   if (readFailed) {
-    console.Put(path).Put(sjis::kCannotRead);
+    console.Put(shownPath).Put(sjis::kCannotRead);
     status = -1;
   }
   std::fclose(database);
@@ -255,8 +285,14 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     console.Put(baseName).Put(".html").Put(written ? sjis::kWritten : sjis::kCannotWrite);
     if (!written) writers.unwritten = true;
   }
-  if (checker) checker->PrintSummary(console);
-  if (options.solve) writers.summary.Print(console);
+  if (checker) {
+    checker->PrintSummary(console);
+    PrintProblemNumbers(console, sjis::kUnsoundCheck, checker->Unsound());
+  }
+  if (options.solve) {
+    writers.summary.Print(console);
+    PrintProblemNumbers(console, sjis::kUnsoundSolve, writers.unsolved);
+  }
   if (output.Finish(baseName, console) != 0) writers.unwritten = true;
   run.solutions.CloseSolutionFile();
   // A script can tell a run that left problems unwritten, or a check that
@@ -268,14 +304,6 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
 }
 
 namespace {
-
-// An option's value behind "=": "--format=kif" gives "kif" for "--format".
-bool ValueOf(std::string_view option, std::string_view name, std::string_view& value) {
-  if (option.size() <= name.size() || option.substr(0, name.size()) != name || option[name.size()] != '=')
-    return false;
-  value = option.substr(name.size() + 1);
-  return true;
-}
 
 // A count in [low, high], in decimal digits only.
 bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& value) {
@@ -300,99 +328,212 @@ bool ParseFormat(std::string_view value, Format& format) {
   return false;
 }
 
-}  // namespace
+// The options that take a value: a count in a range, or one of some words.
+struct ValueOption {
+  std::string_view name;
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::string_view choices;  // "ki2|kif|csa|jkf"; empty for a count
+};
 
-int RunMain(int argc, const char* const* argv, Console& stdConsole) {
-  // Options come before the database name; everything from it on is as ever.
-  // They are read before the banner, which --encoding=utf-8 prints in UTF-8.
+// Up to 256 threads, 1 TB of tables a thread, 10^15 nodes a problem.
+constexpr ValueOption kValueOptions[] = {
+    {"--format", 0, 0, "ki2|kif|csa|jkf"},
+    {"--encoding", 0, 0, "utf-8"},
+    {"--writers", 1, 4, {}},
+    {"--jobs", 1, 256, {}},
+    {"--hash", 1, 1 << 20, {}},
+    {"--nodes", 1, 1'000'000'000'000'000, {}},
+};
+
+// Takes one option's value into options; false when it is not one the option takes.
+bool SetValue(const ValueOption& option, std::string_view value, Options& options) {
+  if (option.name == "--format") return ParseFormat(value, options.format);
+  if (option.name == "--encoding") {
+    options.utf8 = value == "utf-8" || value == "UTF-8";
+    return options.utf8;
+  }
+  std::uint64_t count = 0;
+  if (!ParseCount(value, option.low, option.high, count)) return false;
+  if (option.name == "--writers") options.writers = static_cast<int>(count);
+  if (option.name == "--jobs") options.jobs = static_cast<int>(count);
+  if (option.name == "--hash") options.hashMb = static_cast<int>(count);
+  if (option.name == "--nodes") options.nodes = count;
+  return true;
+}
+
+// How reading the command line ended.
+struct CommandLine {
   Options options;
+  bool quiet = false;
+  int at = 0;           // the first name, DIA名
+  std::string unknown;  // an option not known: the run ends there
+  std::string error;    // an option with no value or a wrong one, or one behind the names (Shift_JIS)
+  bool help = false;
+  bool version = false;
+};
+
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+  CommandLine c;
+  Options& options = c.options;
+  bool ended = false;  // "--" stood before the names
   int at = 1;
-  std::string stop;  // --help, --version or an option not known (with a bad value): the run ends there
-  for (; at < argc && std::string_view(argv[at]).substr(0, 2) == "--"; ++at) {
-    const std::string_view option = argv[at];
-    std::string_view value;
-    if (option == "--check") {
-      options.check = true;
-    } else if (option == "--exact") {
-      options.exact = true;
-    } else if (option == "--standard") {
-      options.standard = true;
-    } else if (option == "--html") {
-      options.html = true;
-    } else if (option == "--sfen-list") {
-      options.sfenList = true;
-    } else if (ValueOf(option, "--format", value) && ParseFormat(value, options.format)) {
-    } else if (ValueOf(option, "--encoding", value) && (value == "utf-8" || value == "UTF-8")) {
-      options.utf8 = true;
-    } else if (option == "--writers") {
-      const std::string_view count = at + 1 < argc ? argv[at + 1] : "";
-      if (count.size() != 1 || count[0] < '1' || count[0] > '4') {
-        stop = option;
-        if (!count.empty()) stop.append(" ").append(count);
-        break;
-      }
-      options.writers = count[0] - '0';
+  for (; at < argc; ++at) {
+    const std::string_view arg = argv[at];
+    if (arg == "--") {
+      ended = true;
       ++at;
-    } else if (option == "--solve") {
-      options.solve = true;
-    } else if (option == "--jobs" || option == "--hash" || option == "--nodes") {
-      // Up to 256 threads, 1 TB of tables a thread, 10^15 nodes a problem.
-      const std::string_view text = at + 1 < argc ? argv[at + 1] : "";
-      const std::uint64_t high = option == "--jobs"   ? 256
-                                 : option == "--hash" ? 1 << 20
-                                                      : 1'000'000'000'000'000;
-      std::uint64_t value = 0;
-      if (!ParseCount(text, 1, high, value)) {
-        stop = option;
-        if (!text.empty()) stop.append(" ").append(text);
-        break;
-      }
-      if (option == "--jobs") options.jobs = static_cast<int>(value);
-      if (option == "--hash") options.hashMb = static_cast<int>(value);
-      if (option == "--nodes") options.nodes = value;
-      ++at;
-    } else {
-      stop = option;
       break;
     }
+    if (arg.substr(0, 2) != "--" && arg != "-h") break;
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    if (arg == "--help" || arg == "-h") {
+      c.help = true;
+      break;
+    }
+    if (arg == "--version") {
+      c.version = true;
+      break;
+    }
+    if (arg == "--check") {
+      options.check = true;
+    } else if (arg == "--exact") {
+      options.exact = true;
+    } else if (arg == "--standard") {
+      options.standard = true;
+    } else if (arg == "--html") {
+      options.html = true;
+    } else if (arg == "--sfen-list") {
+      options.sfenList = true;
+    } else if (arg == "--solve") {
+      options.solve = true;
+    } else if (arg == "--quiet") {
+      c.quiet = true;
+    } else {
+      const ValueOption* option = nullptr;
+      for (const ValueOption& o : kValueOptions)
+        if (o.name == name) option = &o;
+      if (option == nullptr) {
+        c.unknown = arg;
+        break;
+      }
+      std::string_view value;
+      if (equals != std::string_view::npos) {
+        value = arg.substr(equals + 1);
+      } else if (at + 1 < argc) {
+        value = argv[++at];
+      } else {
+        c.error.assign(name).append(sjis::kOptionNoValue);
+        break;
+      }
+      if (!SetValue(*option, value, options)) {
+        c.error.assign(name).append(sjis::kOptionIs);
+        if (option->choices.empty()) {
+          AppendDecimal(c.error, static_cast<long long>(option->low));
+          c.error.append(sjis::kOptionFrom);
+          AppendDecimal(c.error, static_cast<long long>(option->high));
+          c.error.append(sjis::kOptionUpTo);
+        } else {
+          c.error.append(option->choices).append(sjis::kOptionOneOf);
+        }
+        c.error.append(value).append("\a\n");
+        break;
+      }
+    }
   }
-  if (stop == "--version") {
+  c.at = at;
+  // Behind the names an option is a mistake, not a name: "ranzo32 tsume --check".
+  if (!ended && c.unknown.empty() && c.error.empty() && !c.help && !c.version) {
+    for (int i = at; i < argc; ++i) {
+      if (std::string_view(argv[i]).substr(0, 2) == "--") {
+        c.error.assign(sjis::kOptionAfterName).append(argv[i]).append("\a\n");
+        break;
+      }
+    }
+  }
+  return c;
+}
+
+// A console in UTF-8 where the terminal reads it, or where --encoding=utf-8 asks.
+struct Shown {
+  Utf8Console utf8;
+  Console& console;
+  Shown(Console& target, bool inUtf8)
+      : utf8(target), console(inUtf8 ? static_cast<Console&>(utf8) : target) {}
+  Shown(const Shown&) = delete;
+  Shown& operator=(const Shown&) = delete;
+  // An open line is printed however the run ends; not while an allocation
+  // failure unwinds, which main reports on its own.
+  ~Shown() {
+    try {
+      utf8.Flush();
+    } catch (...) {
+    }
+  }
+};
+
+}  // namespace
+
+int RunMain(int argc, const char* const* argv, Console& stdConsole, Console& stdErrors,
+            const Terminal& terminal) {
+  // Options come before the database name; everything from it on is as ever.
+  // They are read before the banner, which --encoding=utf-8 prints in UTF-8.
+  const CommandLine c = ReadCommandLine(argc, argv);
+  const Options& options = c.options;
+  if (c.version) {
     stdConsole.Put("ranzo32 ").Put(kVersion).Put("\n");
     return 0;
   }
-  Utf8Console utf8Console(stdConsole);
-  Console& console = options.utf8 ? static_cast<Console&>(utf8Console) : stdConsole;
-  // An open line is printed however the run ends; not while an allocation
-  // failure unwinds, which main reports on its own.
-  struct Flushed {
-    Utf8Console& console;
-    ~Flushed() {
-      try {
-        console.Flush();
-      } catch (...) {
-      }
-    }
-  } flushed{utf8Console};
+  Shown shown(stdConsole, options.utf8 || (terminal.output && terminal.utf8));
+  Shown errorsShown(stdErrors, options.utf8 || (terminal.errors && terminal.utf8));
+  Console& console = shown.console;
+  Console& errors = errorsShown.console;
+  // What goes to standard error stays in its place among the console's lines.
+  const auto warn = [&](std::string_view text) {
+    shown.utf8.Flush();
+    console.Sync();
+    errors.Put(text);
+    errorsShown.utf8.Flush();
+    errors.Sync();
+  };
   PrintBanner(console);
-  if (stop == "--help") {
+  if (c.help) {
     console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
     return 0;
   }
-  if (!stop.empty()) {
-    console.Put(sjis::kUnknownOption).Put(stop).Put("\a\n").Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+  if (!c.unknown.empty()) {
+    console.Put(sjis::kUnknownOption).Put(c.unknown).Put("\a\n").Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+    return -1;
+  }
+  if (!c.error.empty()) {
+    warn(c.error);
+    console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
     return -1;
   }
   if (options.format != Format::kKi2 && (options.check || options.exact || options.standard)) {
     console.Put(sjis::kFormatOnlyKi2).Put(sjis::kUsage).Put(sjis::kOptionsHelp);
     return -1;
   }
-  if (at >= argc) {
+  if (c.at >= argc) {
     console.Put(sjis::kUsage);
+    warn(sjis::kHelpHint);
     return 0;
   }
-  const std::string_view first = argv[at];
-  const std::string baseName = at + 1 < argc ? std::string(argv[at + 1]) : DeriveOutputBaseName(first);
-  return ConvertDatabase(DeriveDatabaseName(first), baseName, console, options);
+  const std::string first = argv[c.at];
+  Options run = options;
+  // With --encoding=utf-8 a name typed in UTF-8 is read as such: the files are
+  // opened by the bytes typed, and the names are cut and written as the same
+  // characters in Shift_JIS would be (the problem files' names come out in
+  // UTF-8 again). A name that is no UTF-8 is Shift_JIS bytes, as ever.
+  std::string typed = first;
+  if (options.utf8 && ShiftJisFromUtf8(first, typed) && typed != first)
+    run.databaseLabel = DeriveDatabaseName(typed);
+  std::string baseName = c.at + 1 < argc ? std::string(argv[c.at + 1]) : DeriveOutputBaseName(typed);
+  if (options.utf8 && c.at + 1 < argc) ShiftJisFromUtf8(argv[c.at + 1], baseName);
+  // The progress line goes straight to standard error: it is drawn over itself, never a line of its own.
+  Progress progress(stdErrors, terminal.errors && !c.quiet, options.utf8 || terminal.utf8, terminal.output);
+  return ConvertDatabase(DeriveDatabaseName(first), baseName, console, run, &progress);
 }
 
 }  // namespace ranzo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/progress.h"
 #include "common/console.h"
 
 namespace ranzo {
@@ -19,10 +20,21 @@ void PrintBanner(Console& console);
 // the solution file failed; 1 (when nothing failed to read) when a problem
 // file could not be written, or with --check when a problem is not sound or
 // its file names another move than its source.
+// progress, when given, is told of every problem finished.
 int ConvertDatabase(const std::string& databaseName, const std::string& baseName, Console& console,
-                    const Options& options = {});
+                    const Options& options = {}, Progress* progress = nullptr);
 
-// The whole process: returns its exit status.
-int RunMain(int argc, const char* const* argv, Console& console);
+// Where the console goes, as the process found it.
+struct Terminal {
+  bool output = false;  // standard output is a terminal
+  bool errors = false;  // standard error is one
+  bool utf8 = false;    // the locale's charset is UTF-8 (never on Windows)
+};
+
+// The whole process: returns its exit status. What the program has always
+// printed goes to console; hints, option errors and the progress line to
+// errors. On a terminal of a UTF-8 locale both are written in UTF-8.
+int RunMain(int argc, const char* const* argv, Console& console, Console& errors,
+            const Terminal& terminal = {});
 
 }  // namespace ranzo

@@ -9,21 +9,31 @@ SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
     : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
       replaying_(options.check || options.exact || options.html || options.solve || game != nullptr),
       exact_(options.exact),
-      game_(game),
-      solve_(options.solve) {
+      game_(game) {
   if (options.exact || options.standard)
     rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
   if (options.check) checker_ = std::make_unique<SolutionChecker>();
+  if (options.solve && !options.check) reader_ = std::make_unique<SolutionChecker>();
+}
+
+const std::vector<shogi::Move>& SolutionLines::Given() const {
+  static const std::vector<shogi::Move> kNone;
+  const SolutionChecker* c = checker_ ? checker_.get() : reader_.get();
+  return c ? c->Played() : kNone;
+}
+
+int SolutionLines::GivenMoves() const {
+  const SolutionChecker* c = checker_ ? checker_.get() : reader_.get();
+  return c ? c->LineMoves() : 0;
 }
 
 void SolutionLines::BeginProblem(const Problem& problem, int number) {
   number_ = number;
-  given_.clear();
-  givenStopped_ = false;
   if (replaying_) replay_.Begin(problem);
   if (game_) game_->Begin(problem);
   if (rewriter_) rewriter_->BeginProblem(number);
   if (checker_) checker_->BeginProblem(problem, number);
+  if (reader_) reader_->BeginProblem(problem, number);
   if (page_) page_->BeginProblem(problem, number, withSolutions_);
 }
 
@@ -61,17 +71,11 @@ void SolutionLines::SetSolveVerdict(std::string_view line, bool sound) {
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,
                                                Console& console) {
   if (replaying_) replay_.PlayLine(moveText);
-  if (solve_) {
-    for (const ReplayMove& m : replay_.Line()) {
-      if (!m.Resolved()) givenStopped_ = true;
-      if (givenStopped_) break;
-      given_.push_back(m.resolution.move);
-    }
-  }
   if (page_) page_->AddLine(moveText, replay_);
   if (game_) AddToGame(console);
   const std::string_view written = rewriter_ ? rewriter_->Rewrite(replay_, translated, console) : translated;
   if (checker_) checker_->OnFileLine(written, replay_);
+  if (reader_) reader_->OnFileLine(written, replay_);
   return written;
 }
 

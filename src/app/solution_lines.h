@@ -35,8 +35,10 @@ class SolutionLines final : public SolutionLineHandler {
 
   SolutionChecker* Checker() { return checker_.get(); }
 
-  // With --solve: the problem's moves as far as they resolved.
-  const std::vector<shogi::Move>& Given() const { return given_; }
+  // With --solve: the problem's moves as --check reads them from the file,
+  // as far as they resolve, and the number of moves its lines have.
+  const std::vector<shogi::Move>& Given() const;
+  int GivenMoves() const;
   // With --solve and --html: the solver's line for the page, before EndProblem.
   void SetSolveVerdict(std::string_view line, bool sound);
 
@@ -50,12 +52,10 @@ class SolutionLines final : public SolutionLineHandler {
   formats::GameBuilder* game_;
   std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
   std::unique_ptr<SolutionChecker> checker_;    // only with --check
+  std::unique_ptr<SolutionChecker> reader_;     // with --solve and no --check: the given line
   html::Page* page_ = nullptr;
   bool withSolutions_ = false;
   StringConsole verdict_;
-  bool solve_;
-  bool givenStopped_ = false;
-  std::vector<shogi::Move> given_;
 };
 
 }  // namespace ranzo

@@ -1,5 +1,6 @@
 #include "app/solve.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,13 @@ namespace ranzo {
 using shogi::Move;
 using shogi::Position;
 
-void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves) {
+void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves,
+                   int lineMoveCount) {
   active = true;
   number = problemNumber;
   setup = SetUpPosition(problem, position);
   given = moves;
+  lineMoves = lineMoveCount < 0 ? static_cast<int>(moves.size()) : lineMoveCount;
   completeness = problem.completeness;
   moveCount = problem.moveCount;
 }
@@ -84,13 +87,10 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   std::string number;
   AppendDecimal(number, job.number, 4);
   console.Put(number);
-  // The attacker's king is left to the rules of another day: a check of it
-  // would have to be answered while checking.
-  const bool attackerKing = job.position.King(shogi::kAttacker) != shogi::kNoSquare;
-  if (job.setup != SetupStatus::kOk || attackerKing) {
-    console.Put(sjis::kSolveBadPosition)
-        .Put(job.setup != SetupStatus::kOk ? SetupReason(job.setup) : sjis::kSolveAttackerKing)
-        .Put("\n");
+  // With the attacker's king on the board (双玉) the rules engine keeps it
+  // out of check: a check of it is answered by a move that checks too.
+  if (job.setup != SetupStatus::kOk) {
+    console.Put(sjis::kSolveBadPosition).Put(SetupReason(job.setup)).Put("\n");
     result.kind = kSolveBadPosition;
     return result;
   }
@@ -104,7 +104,8 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   mate::Limits limits;
   limits.nodes = settings_.nodes;
   solver_->SetLimits(limits);
-  const mate::Verdict v = mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount);
+  const mate::Verdict v =
+      mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount, job.lineMoves);
   const mate::Solution& s = v.solution;
   const bool standard = settings_.standard;
   console.Put(sjis::kCheckColon);
@@ -120,6 +121,17 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
       console.Put(sjis::kCheckOpen);
       PutHand(console, v.left);
       console.Put(sjis::kSolveLeft).Put(sjis::kCheckClose);
+    } else if (!v.sideLine.empty()) {
+      // "（変化別詰：2手目 ▽12玉、5手目 ▲22金でも詰む）": the defence where the
+      // side line leaves the main line, and the second mate in it.
+      const std::size_t leaves =
+          std::mismatch(v.sideLine.begin(), v.sideLine.end(), s.line.begin(), s.line.end()).first -
+          v.sideLine.begin();
+      console.Put(sjis::kCheckOpen).Put(sjis::kSolveSideLine);
+      PutMoveAt(console, job.position, v.sideLine, static_cast<int>(leaves), v.sideLine[leaves], standard);
+      console.Put(sjis::kCheckComma);
+      PutMoveAt(console, job.position, v.sideLine, v.ply, v.move, standard);
+      console.Put(sjis::kSolveAlsoMates).Put(sjis::kCheckClose);
     } else if (v.ply >= 0) {
       console.Put(sjis::kCheckOpen);
       PutMoveAt(console, job.position, on, v.ply, v.move, standard);
@@ -144,6 +156,17 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
       text.Skip(s.line[i]);
     }
   }
+  // "　手順前後：1手目 ▲23銀、3手目 ▲12金": the alternative and the move
+  // after which its line is the main line's again.
+  if (mate && v.swap.ply >= 0) {
+    std::vector<Move> swapped(s.line.begin(), s.line.begin() + v.swap.ply);
+    swapped.push_back(v.swap.alternative);
+    swapped.push_back(v.swap.answer);
+    console.Put(sjis::kSolveSwap);
+    PutMoveAt(console, job.position, swapped, v.swap.ply, v.swap.alternative, standard);
+    console.Put(sjis::kCheckComma);
+    PutMoveAt(console, job.position, swapped, v.swap.ply + 2, v.swap.then, standard);
+  }
   // Where the record says otherwise.
   const bool recorded = job.completeness >= '0' && job.completeness <= '5';
   if (recorded && result.kind < kSolveUndecided && job.completeness - '0' != result.kind) {
@@ -154,7 +177,7 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
     console.Put(sjis::kSolveRecordLength).PutInt(job.moveCount).Put(sjis::kMovesUnit);
     result.differs = true;
   }
-  if (mate && v.departs >= 0 && !job.given.empty()) {
+  if (mate && v.departs >= 0) {
     console.Put(sjis::kSolveDepartsA).PutInt(v.departs + 1).Put(sjis::kSolveDepartsB);
     result.differs = true;
   }

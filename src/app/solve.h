@@ -22,17 +22,19 @@ struct SolveSettings {
 };
 
 // What the reading side hands over: the position and the problem's own
-// moves, as far as they resolved.
+// moves, as far as they resolved, and how many its lines have.
 struct SolveJob {
   bool active = false;
   int number = 0;
   SetupStatus setup = SetupStatus::kOk;
   shogi::Position position;
   std::vector<shogi::Move> given;
+  int lineMoves = 0;      // the moves of the problem's lines, those that do not resolve too
   char completeness = 0;  // the record's code, "0" to "5", else none
   int moveCount = 0;      // the record's length
 
-  void Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves);
+  void Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves,
+           int lineMoveCount = -1);
 };
 
 // How a problem came out: the completeness code ("0" to "5"), or one of these.

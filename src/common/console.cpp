@@ -28,6 +28,10 @@ void StdioConsole::Write(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) failed_ = true;
 }
 
+void StdioConsole::Sync() {
+  if (std::fflush(stream_) != 0) failed_ = true;
+}
+
 bool StdioConsole::Finish() {
   if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) failed_ = true;
   return !failed_;

@@ -12,6 +12,9 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // Passes what has been written on (a stream's buffer to its file), so that a
+  // log or a pipe never lags behind the run by more than one problem.
+  virtual void Sync() {}
 
   Console& Put(std::string_view bytes) {
     Write(bytes);
@@ -25,6 +28,7 @@ class StdioConsole final : public Console {
  public:
   explicit StdioConsole(std::FILE* stream) : stream_(stream) {}
   void Write(std::string_view bytes) override;
+  void Sync() override;
   // Flushes the stream; false when any write to it has failed.
   bool Finish();
 

@@ -1,5 +1,7 @@
 #include "common/utf8.h"
 
+#include <utility>
+
 #include "common/chars.h"
 
 #ifdef _WIN32
@@ -95,6 +97,32 @@ void SjisToUtf8::Append(std::string& out, std::string_view text) {
     --inLeft;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+#endif
+
+#ifdef _WIN32
+
+bool ShiftJisFromUtf8(std::string_view, std::string&) { return false; }
+
+#else
+
+bool ShiftJisFromUtf8(std::string_view utf8, std::string& sjis) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == kNone) return false;
+  // A character of UTF-8 (one to four bytes) is at most two bytes of Shift_JIS.
+  std::string out(2 * utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());  // iconv's signature; not written
+  std::size_t inLeft = utf8.size();
+  char* to = out.data();
+  std::size_t toLeft = out.size();
+  const bool converted = iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+  iconv_close(cd);
+  if (!converted) return false;
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  if (Utf8FromSjis(out) != utf8) return false;
+  sjis = std::move(out);
+  return true;
 }
 
 #endif

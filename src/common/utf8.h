@@ -26,6 +26,12 @@ class SjisToUtf8 {
   void* converter_;  // iconv_t; unused on Windows
 };
 
+// A text typed in UTF-8 as the same characters in Shift_JIS: false (and sjis
+// untouched) when it is no valid UTF-8, holds a character that code page 932
+// lacks, or would not come back the same bytes (so that a name converted back
+// is the name typed). Always false on Windows, whose arguments are Shift_JIS.
+bool ShiftJisFromUtf8(std::string_view utf8, std::string& sjis);
+
 // One text, with a converter of its own.
 std::string Utf8FromSjis(std::string_view text);
 

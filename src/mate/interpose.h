@@ -34,4 +34,23 @@ inline shogi::Move CheckerTo(const shogi::Position& pos, shogi::Square checker, 
   return shogi::MakeBoardMove(checker, to, code, promote);
 }
 
+// The checker of DistantChecker where the futile-drop rule may ask of it to
+// come to a square between instead: not one pinned against the attacker's
+// own king (the drop cannot be taken by it, it is a real interposition).
+inline shogi::Square FutileChecker(const shogi::Position& pos) {
+  const shogi::Square checker = DistantChecker(pos);
+  if (checker == shogi::kNoSquare || pos.King(shogi::kAttacker) == shogi::kNoSquare) return checker;
+  const shogi::Square king = pos.King(shogi::kDefender);
+  const int df = shogi::FileOf(king) - shogi::FileOf(checker),
+            dr = shogi::RankOf(king) - shogi::RankOf(checker);
+  // Every square between is on the line the checker stands on: the next
+  // one tells for all of them.
+  const shogi::Square next = shogi::MakeSquare(shogi::FileOf(checker) + (df > 0) - (df < 0),
+                                               shogi::RankOf(checker) + (dr > 0) - (dr < 0));
+  shogi::Position instead = pos;
+  instead.SetToMove(shogi::kAttacker);
+  instead.Play(CheckerTo(pos, checker, next));
+  return instead.InCheck(shogi::kAttacker) ? shogi::kNoSquare : checker;
+}
+
 }  // namespace ranzo::mate

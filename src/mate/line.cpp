@@ -33,7 +33,7 @@ int ExactLength(Solver& solver, const Position& pos, int upper) {
 
 bool FutileInstead(const Position& pos, Move drop, Position& instead) {
   if (!drop.IsDrop() || pos.ToMove() != shogi::kDefender) return false;
-  const shogi::Square checker = DistantChecker(pos);
+  const shogi::Square checker = FutileChecker(pos);
   if (checker == shogi::kNoSquare) return false;
   instead = pos;
   instead.SetToMove(shogi::kAttacker);
@@ -187,7 +187,10 @@ namespace {
 // which no clean end was found are not looked at again.
 class LineSearch {
  public:
-  LineSearch(Solver& solver, const std::vector<Move>& preferred) : solver_(solver), preferred_(preferred) {}
+  // keepGiven: where a preferred attacker's move mates in time, the line
+  // keeps it, clean or not; only the defender's choices branch there.
+  LineSearch(Solver& solver, const std::vector<Move>& preferred, bool keepGiven)
+      : solver_(solver), preferred_(preferred), keepGiven_(keepGiven) {}
 
   bool Run(const Position& pos, int left) { return Visit(pos, left, true); }
   bool Exhausted() const { return budget_ < 0; }
@@ -237,6 +240,7 @@ class LineSearch {
         // time is a second mate, a fault of its own.
         if (hopeless) break;
         const LineMove tried = moves[0];
+        if (keepGiven_ && first && pos.ToMove() == shogi::kAttacker && tried.move == *first) break;
         const bool twins = pos.ToMove() == shogi::kAttacker && remaining > 1;
         if (!LineMoves(solver_, pos, remaining, first, true, moves, futileDrops_ == 0,
                        twins ? &tried.move : nullptr))
@@ -252,6 +256,7 @@ class LineSearch {
 
   Solver& solver_;
   const std::vector<Move>& preferred_;
+  bool keepGiven_;
   int budget_ = kBudget;
   bool reached_ = false;
   bool undecided_ = false;
@@ -286,7 +291,10 @@ Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& pre
     if (!s.exact) s.length = length;
   }
   if (s.exact) {
-    LineSearch search(solver, preferred);
+    // The given attacker's moves kept where they mate in time; where that
+    // line leaves pieces, whether any line of the length ends clean is
+    // asked of all of them.
+    LineSearch search(solver, preferred, true);
     s.clean = search.Run(pos, s.length);
     if (s.clean) {
       s.line = std::move(search.line), s.left = std::move(search.left);
@@ -294,6 +302,11 @@ Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& pre
       s.line = std::move(search.firstLine), s.left = std::move(search.firstLeft);
     }
     s.cleanKnown = s.clean || (!search.Exhausted() && !search.Undecided() && !solver.LimitHit());
+    if (!s.clean && !preferred.empty()) {
+      LineSearch all(solver, preferred, false);
+      s.clean = all.Run(pos, s.length);
+      s.cleanKnown = s.clean || (!all.Exhausted() && !all.Undecided() && !solver.LimitHit());
+    }
   }
   s.nodes = solver.Nodes() - start;
   return s;

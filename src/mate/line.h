@@ -25,8 +25,10 @@ struct Solution {
 };
 
 // The attacker to move. preferred, when given, is a line to follow where it
-// is as good as any (the problem's own solution). The main line ends with
-// the attacker's hand empty where some line of the length does.
+// is as good as any (the problem's own solution): its attacker's moves are
+// kept wherever they mate within the plies left. The main line ends with
+// the attacker's hand empty where some line of the length does (keeping
+// those moves); clean tells whether any line of the length does.
 Solution Solve(Solver& solver, const shogi::Position& pos, const std::vector<shogi::Move>& preferred = {});
 
 // One move of a main line and the plies left to the mate after it.

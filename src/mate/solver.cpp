@@ -177,7 +177,7 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
         shogi::GenerateEvasions(child, answers);
         for (const Move& m : answers) boardMove |= !m.IsDrop();
       }
-      if (boardMove || !futile_ || DistantChecker(child) == shogi::kNoSquare) {
+      if (boardMove || !futile_ || FutileChecker(child) == shogi::kNoSquare) {
         c.pn = kInfinite;
         c.dn = 0;
         c.length = std::max(childLimit, 0);
@@ -259,8 +259,8 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
     return true;
   }
   shogi::GenerateEvasions(pos, moves);
-  const Square checker = DistantChecker(pos);
-  f.interposable = checker != shogi::kNoSquare;
+  f.interposable = DistantChecker(pos) != shogi::kNoSquare;
+  const Square checker = futile_ ? FutileChecker(pos) : shogi::kNoSquare;
   if (moves.Size() == 0) {
     out.pn = 0;
     out.dn = kInfinite;
@@ -272,7 +272,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
   for (const Move& m : moves) {
     Child c;
     c.move = m;
-    if (futile_ && checker != shogi::kNoSquare && m.IsDrop()) {
+    if (checker != shogi::kNoSquare && m.IsDrop()) {
       int g = 0;
       while (g < static_cast<int>(f.futileOf.size()) && f.children[f.futileOf[g]].move.to != m.to) ++g;
       if (g == static_cast<int>(f.futileOf.size())) {

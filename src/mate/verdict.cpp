@@ -1,6 +1,7 @@
 #include "mate/verdict.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "mate/interpose.h"
 #include "shogi/movegen.h"
@@ -53,7 +54,7 @@ int CountedLength(const Position& root, const std::vector<Move>& line) {
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const Move& m = line[i];
     if (p.ToMove() == shogi::kDefender && m.IsDrop()) {
-      const shogi::Square checker = DistantChecker(p);
+      const shogi::Square checker = FutileChecker(p);
       if (checker != shogi::kNoSquare && line[i + 1].from == checker && line[i + 1].to == m.to) length -= 2;
     }
     p.Play(m);
@@ -104,10 +105,61 @@ bool Refute(Solver& solver, const Position& root, const std::vector<Move>& given
   }
 }
 
+bool SamePosition(const Position& a, const Position& b) {
+  if (a.ToMove() != b.ToMove()) return false;
+  for (int file = 1; file <= 9; ++file)
+    for (int rank = 1; rank <= 9; ++rank)
+      if (a.At(shogi::MakeSquare(file, rank)) != b.At(shogi::MakeSquare(file, rank))) return false;
+  for (const shogi::Side side : {shogi::kAttacker, shogi::kDefender})
+    for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
+      if (a.HandCount(side, k) != b.HandCount(side, k)) return false;
+  return true;
+}
+
+// A change of move order (手順前後): after the attacker's alternative at p,
+// some answer of the defender and some check of the attacker reach after,
+// the position the main line reaches two plies after its own move, or, with
+// some answer to it, rejoined, the main line's one ply later (null where
+// the line ends before): answer and then are the moves of the alternative
+// line that do.
+bool Transposes(const Position& p, const Move& alternative, const Position& after, const Position* rejoined,
+                Move& answer, Move& then) {
+  Position a = p;
+  a.Play(alternative);
+  MoveList answers;
+  shogi::GenerateEvasions(a, answers);
+  for (const Move& d : answers) {
+    Position b = a;
+    b.Play(d);
+    MoveList checks;
+    shogi::GenerateChecks(b, checks);
+    for (const Move& c : checks) {
+      Position end = b;
+      end.Play(c);
+      bool same = SamePosition(end, after);
+      if (!same && rejoined) {
+        MoveList last;
+        shogi::GenerateEvasions(end, last);
+        for (const Move& e : last) {
+          Position next = end;
+          next.Play(e);
+          if ((same = SamePosition(next, *rejoined))) break;
+        }
+      }
+      if (same) {
+        answer = d, then = c;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // A second mate at a move of the main line, the last excepted: the first
-// found sets ply and move.
+// found sets ply and move. An alternative that only changes the order of
+// the main line's moves is no second mate: the first such is kept in swap.
 bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& ply, Move& move,
-                bool& undecided) {
+                bool& undecided, Transposition& swap) {
   Position p = root;
   std::vector<LineMove> moves;
   for (std::size_t i = 0; i < s.line.size(); ++i) {
@@ -115,6 +167,17 @@ bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& pl
       if (!LineMoves(solver, p, s.left[i], &s.line[i], true, moves)) undecided = true;
       for (const LineMove& m : moves) {
         if (m.move == s.line[i] || Twins(p, m.move, s.line[i])) continue;
+        if (i + 3 <= s.line.size()) {
+          Position after = p;
+          for (std::size_t j = i; j < i + 3; ++j) after.Play(s.line[j]);
+          Position rejoined = after;
+          if (i + 4 <= s.line.size()) rejoined.Play(s.line[i + 3]);
+          Move answer{}, then{};
+          if (Transposes(p, m.move, after, i + 4 <= s.line.size() ? &rejoined : nullptr, answer, then)) {
+            if (swap.ply < 0) swap = {static_cast<int>(i), m.move, answer, then};
+            continue;
+          }
+        }
         ply = static_cast<int>(i), move = m.move;
         return true;
       }
@@ -123,6 +186,119 @@ bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& pl
   }
   return false;
 }
+
+// Side lines (変化): at every defender's move of the main line, each other
+// defence, and in its line each defence again, the attacker's moves that
+// mate within the line's own exact length: a second one (bar the last move
+// and the twins of the first) is a second mate of the side line (変化別詰).
+// A futile drop is no side line. The walk has a node budget of its own and
+// looks at no position twice.
+class SideLines {
+ public:
+  SideLines(Solver& solver, std::uint64_t budget)
+      : solver_(solver), start_(solver.Nodes()), budget_(budget) {}
+
+  // From the main line: true when a second mate is found (path: the moves
+  // from the root to its position; move: the second mate).
+  bool Walk(const Position& root, const Solution& s) {
+    Position p = root;
+    for (std::size_t i = 0; i < s.line.size(); ++i) {
+      if (p.ToMove() == shogi::kDefender && Defences(p, s.left[i], &s.line[i])) return true;
+      if (stopped_) return false;
+      path.push_back(s.line[i]);
+      p.Play(s.line[i]);
+    }
+    return false;
+  }
+  // The budget ran out, or a search the walk needed was undecided.
+  bool Undecided() const { return stopped_ || undecided_; }
+
+  std::vector<Move> path;
+  Move move{};
+
+ private:
+  static constexpr std::size_t kPositions = 20000;
+
+  bool Spent() {
+    if (solver_.Nodes() - start_ > budget_ || seen_.size() > kPositions) stopped_ = true;
+    return stopped_;
+  }
+
+  // The defender to move, mated within left: every defence but skip.
+  bool Defences(const Position& p, int left, const Move* skip) {
+    MoveList moves;
+    shogi::GenerateEvasions(p, moves);
+    for (const Move& m : moves) {
+      if (skip && m == *skip) continue;
+      if (Spent()) return false;
+      // A futile drop counts as the position where the checker came to its
+      // square instead: mated within left, it is no side line.
+      Position instead;
+      if (solver_.FutileRule() && FutileInstead(p, m, instead)) {
+        const Outcome o = MateWithin(solver_, instead, left);
+        if (o == Outcome::kUnknown) undecided_ = true;
+        if (o != Outcome::kDisproven) continue;
+      }
+      Position child = p;
+      child.Play(m);
+      const std::uint64_t key =
+          child.BoardKey() ^ Hand::Of(child, shogi::kAttacker).Bits() * 0x9E3779B97F4A7C15ull;
+      if (!seen_.insert(key).second) continue;
+      const int n = ExactLength(solver_, child, left - 1);
+      if (n < 0) {
+        undecided_ = true;
+        continue;
+      }
+      path.push_back(m);
+      if (Attacks(child, n)) return true;
+      path.pop_back();
+    }
+    return false;
+  }
+
+  // Whether second, at p mated in exactly n, only changes the order of
+  // the side line's moves: first, then the side line as the main line is
+  // chosen (the first defence that lasts, the first mating check).
+  bool Swaps(const Position& p, int n, const Move& first, const Move& second) {
+    if (n < 3) return false;
+    Position after = p, rejoined;
+    after.Play(first);
+    std::vector<LineMove> next;
+    for (int ply = 1; ply <= 3; ++ply) {
+      if (ply == 3) rejoined = after;
+      if (!LineMoves(solver_, ply == 3 ? rejoined : after, n - ply, nullptr, false, next)) undecided_ = true;
+      if (next.empty()) return ply == 3 && Transposes(p, second, after, nullptr, swapAnswer_, swapThen_);
+      (ply == 3 ? rejoined : after).Play(next[0].move);
+    }
+    return Transposes(p, second, after, &rejoined, swapAnswer_, swapThen_);
+  }
+
+  // The attacker to move, mated in exactly n.
+  bool Attacks(const Position& p, int n) {
+    if (n <= 1) return false;  // the last move: several mates are the rule
+    std::vector<LineMove> moves;
+    if (!LineMoves(solver_, p, n, nullptr, true, moves)) undecided_ = true;
+    if (moves.empty()) return false;
+    const Move first = moves[0].move;
+    for (const LineMove& m : moves)
+      if (!(m.move == first) && !Twins(p, m.move, first) && !Swaps(p, n, first, m.move)) {
+        move = m.move;
+        return true;
+      }
+    Position child = p;
+    child.Play(first);
+    path.push_back(first);
+    if (Defences(child, n - 1, nullptr)) return true;
+    path.pop_back();
+    return false;
+  }
+
+  Solver& solver_;
+  std::uint64_t start_, budget_;
+  bool stopped_ = false, undecided_ = false;
+  Move swapAnswer_{}, swapThen_{};
+  std::unordered_set<std::uint64_t> seen_;
+};
 
 // The length with every interposition counted: -1 where it is the same,
 // -2 where the limits stopped the search. The search may grow without end
@@ -153,11 +329,14 @@ int PlainLength(Solver& plain, const Position& pos, int length, std::uint64_t us
 
 }  // namespace
 
-Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given,
-              int stated) {
+Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given, int stated,
+              int lineMoves) {
   Verdict v;
   const std::uint64_t start = solver.Nodes(), plainStart = plain ? plain->Nodes() : 0;
   const std::vector<Move> g = CheckingPrefix(pos, given);
+  // The record's line has moves beyond those that play (and check).
+  if (lineMoves < static_cast<int>(given.size())) lineMoves = static_cast<int>(given.size());
+  const bool cut = static_cast<int>(g.size()) < lineMoves;
   v.solution = Solve(solver, pos, g);
   Solution& s = v.solution;
   bool undecided = false;
@@ -175,16 +354,35 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
   }
   if (s.outcome != Outcome::kProven || !s.exact) return done(Code::kUndecided);
 
+  // The main line against the record's line, the moves that do not play
+  // included: a line that stops playing at move N leaves it there.
   const std::size_t common =
       std::mismatch(s.line.begin(), s.line.end(), g.begin(), g.end()).first - s.line.begin();
-  if (!g.empty() && (common < s.line.size() || common < g.size())) v.departs = static_cast<int>(common);
-  if (!g.empty() && g.size() == given.size()) {
+  if (lineMoves > 0 && (common < s.line.size() || static_cast<int>(common) < lineMoves))
+    v.departs = static_cast<int>(common);
+  bool givenMates = false;
+  if (!g.empty()) {
     Position end = pos;
     for (const Move& m : g) end.Play(m);
-    if (end.ToMove() == shogi::kDefender && MateWithin(solver, end, 0) == Outcome::kProven)
-      v.givenLength = solver.FutileRule() ? CountedLength(pos, g) : static_cast<int>(g.size());
+    givenMates = end.ToMove() == shogi::kDefender && MateWithin(solver, end, 0) == Outcome::kProven;
+    if (givenMates) v.givenLength = solver.FutileRule() ? CountedLength(pos, g) : static_cast<int>(g.size());
   }
-  if (v.departs >= 0) {
+  if (givenMates && cut) {
+    // The record's line mates before its end: the moves behind the mate
+    // cannot be played. 早詰, whatever else holds; shown where the main line
+    // leaves it for a shorter mate still.
+    if (Refute(solver, pos, g, v.ply, v.move, undecided)) {
+      v.onGiven = true;
+      return done(Code::kNoMateAndDual);
+    }
+    v.ply = -1;
+    v.early = true;
+    if (s.length < v.givenLength && v.departs >= 0 && v.departs < static_cast<int>(s.line.size()) &&
+        v.departs % 2 == 0)
+      v.ply = v.departs, v.move = s.line[static_cast<std::size_t>(v.departs)];
+    return done(Code::kDual);
+  }
+  if (v.departs >= 0 && !g.empty()) {
     // The given line leaves the main line: does its attacker still mate?
     if (Refute(solver, pos, g, v.ply, v.move, undecided)) {
       v.onGiven = true;
@@ -207,8 +405,18 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
     v.early = s.length < stated;
     return done(v.early ? Code::kDual : Code::kLongerSide);
   }
-  if (SecondMate(solver, pos, s, v.ply, v.move, undecided)) return done(Code::kDual);
+  if (SecondMate(solver, pos, s, v.ply, v.move, undecided, v.swap)) return done(Code::kDual);
   v.ply = -1;
+  {
+    SideLines side(solver, std::max<std::uint64_t>(kSideNodes, 2 * (solver.Nodes() - start)));
+    if (side.Walk(pos, s)) {
+      v.sideLine = std::move(side.path);
+      v.ply = static_cast<int>(v.sideLine.size());
+      v.move = side.move;
+      return done(Code::kDual);
+    }
+    if (side.Undecided()) undecided = true;
+  }
   if (!s.clean && s.cleanKnown) {
     Position end = pos;
     for (const Move& m : s.line) end.Play(m);

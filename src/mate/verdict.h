@@ -11,7 +11,16 @@
 //                 line leaves it), or a second attacker's move that mates
 //                 within what is left, at a move of the main line (余詰).
 //                 The last move is excepted, and so is the same move with
-//                 the other choice of promotion.
+//                 the other choice of promotion, and a change of move order
+//                 (手順前後): an alternative after which some answer and
+//                 some check reach the position the main line reaches two
+//                 plies after its move, or, with an answer to that, the
+//                 main line's one ply later (kept in swap). Then the side lines (変化):
+//                 every other defence, at every defender's move of the main
+//                 line and of the side lines, and in its line a second
+//                 attacker's move that mates within the line's own length
+//                 (変化別詰), with the same exceptions; futile drops are no
+//                 side lines. Shown on its side line (sideLine).
 //   変化長        the defender lasts longer than the given line: shown where
 //                 the main line leaves it.
 //   駒余り        every line of the length ends with the attacker holding
@@ -40,6 +49,17 @@ enum class Code {
   kUndecided,      // the limits stopped a search the verdict needs
 };
 
+// A change of move order (手順前後): at ply of the main line the attacker's
+// alternative, after which answer (the defender's) and then (the
+// attacker's next move) reach the position the main line reaches two plies after its
+// own move there.
+struct Transposition {
+  int ply = -1;  // -1: none
+  shogi::Move alternative{};
+  shogi::Move answer{};  // the defender's, after it
+  shogi::Move then{};
+};
+
 struct Verdict {
   Code code = Code::kUndecided;
   Solution solution;   // the length and the main line
@@ -55,17 +75,30 @@ struct Verdict {
   int givenLength = -1;  // the given line's length, when it ends in mate
   int departs = -1;      // the first ply where the main line is not the given line, or -1
   int plainLength = -1;  // every interposition counted, where it differs; -2: undecided
+  // kDual in a side line (変化別詰): the moves from the start to the second
+  // mate's position, ply its length; empty otherwise.
+  std::vector<shogi::Move> sideLine;
+  // A second move at a move of the main line that only changes the order of
+  // its moves: no second mate (余詰), a remark of its own, whatever the code.
+  Transposition swap;
   std::uint64_t nodes = 0;
 };
+
+// The least nodes the side lines' walk gets, where the rest took fewer;
+// where it runs out the verdict is undecided.
+constexpr std::uint64_t kSideNodes = 500'000;
 
 // The least nodes the plain length's search gets.
 constexpr std::uint64_t kPlainNodes = 200'000;
 
 // The attacker to move. given: the problem's own moves, as far as they are
-// legal; stated: the record's length, 0 or less for none. plain, when
+// legal; stated: the record's length, 0 or less for none; lineMoves: the
+// moves of the record's line, those that cannot be played too (-1: given's).
+// A line that mates before its end is 余早詰 (早詰), whatever follows; a
+// line that stops playing at move N leaves the main line there (departs). plain, when
 // given, searches with every interposition counted, with twice the nodes
 // the rest of the verdict took (at least kPlainNodes), whatever its limits.
 Verdict Judge(Solver& solver, Solver* plain, const shogi::Position& pos,
-              const std::vector<shogi::Move>& given, int stated);
+              const std::vector<shogi::Move>& given, int stated, int lineMoves = -1);
 
 }  // namespace ranzo::mate

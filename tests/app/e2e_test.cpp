@@ -34,10 +34,20 @@ TEST(EndToEnd, CommandLine) {
        {"tsume", "out.x", "ignored"},
        [](const fs::path& d) { WriteRecords(d / "tsume.dia", {SpringProblem()}); },
        {}},
-      // A slash is no folder separator for the five-byte cut: base name "data/".
+      // A slash ends a folder: the five-byte cut is of the file's own name, base
+      // name "data/tsume" (only the backslash did before, and it gave "data/").
       {"slash_base_name",
        {"data/tsumeshogi.dia"},
        [](const fs::path& d) { WriteRecords(d / "data" / "tsumeshogi.dia", {SpringProblem()}); },
+       {}},
+      // A dot in a folder is no extension, and "./" opens a database named like an option.
+      {"slash_folders",
+       {"./kifu.old/db/tsumeshogi.dia"},
+       [](const fs::path& d) { WriteRecords(d / "kifu.old" / "db" / "tsumeshogi.dia", {SpringProblem()}); },
+       {}},
+      {"dot_slash_option_like_name",
+       {"./--x"},
+       [](const fs::path& d) { WriteRecords(d / "--x.dia", {SnowProblem()}); },
        {}},
       // On Linux a backslash is an ordinary byte of a file name; on Windows it
       // separates folders, and the same run reads shogi.dia of folder old.set.
@@ -243,8 +253,64 @@ TEST(EndToEnd, Options) {
       {"jobs_zero", {"--solve", "--jobs", "0", "tsume"}, typical, {}},
       {"hash_not_a_number", {"--solve", "--hash", "1x", "tsume"}, typical, {}},
       {"solve_typical", {"--solve", "tsume"}, typical, {}},
+      // Every value option takes "--name=value" and "--name value".
+      {"writers_equals", {"--writers=2", "tsume"}, typical, {}},
+      {"format_spaced", {"--format", "kif", "tsume"}, typical, {}},
+      {"solve_equals", {"--solve", "--jobs=2", "--hash=16", "--nodes=100000", "tsume"}, typical, {}},
+      {"dash_h", {"-h"}, typical, {}},
+      // "--" ends the options: what follows is a name, even one like an option.
+      {"double_dash",
+       {"--", "--x", "--out"},
+       [](const fs::path& d) { WriteRecords(d / "--x.dia", {SpringProblem()}); },
+       {}},
   };
   for (const Scenario& s : scenarios) RunScenario(s);
+}
+
+// An option that is wrong says so on standard error and the run writes nothing:
+// standard output shows the banner and the usage, the exit status is 255.
+TEST(EndToEnd, OptionErrors) {
+  RANZO_SKIP_ON_WINDOWS("standard error is not captured there");
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // standard error, as UTF-8 (written in Shift_JIS)
+  };
+  const Case cases[] = {
+      {{"tsume", "--check"}, "オプションはDIA名の前に置きます：--check\a\n"},
+      {{"tsume", "out", "--check"}, "オプションはDIA名の前に置きます：--check\a\n"},
+      {{"tsume", "out", "third", "--html"}, "オプションはDIA名の前に置きます：--html\a\n"},
+      {{"--solve", "--jobs", "0", "tsume"}, "--jobs は 1 から 256 までです：0\a\n"},
+      {{"--solve", "--jobs=257", "tsume"}, "--jobs は 1 から 256 までです：257\a\n"},
+      {{"--solve", "--hash=0", "tsume"}, "--hash は 1 から 1048576 までです：0\a\n"},
+      {{"--nodes", "tsume"}, "--nodes は 1 から 1000000000000000 までです：tsume\a\n"},
+      {{"--writers=5", "tsume"}, "--writers は 1 から 4 までです：5\a\n"},
+      {{"--format=xyz", "tsume"}, "--format は ki2|kif|csa|jkf のどれかです：xyz\a\n"},
+      {{"--encoding", "sjis", "tsume"}, "--encoding は utf-8 のどれかです：sjis\a\n"},
+      {{"--solve", "--hash"}, "--hash に値がありません。\a\n"},
+      {{"--format"}, "--format に値がありません。\a\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    TempDir dir;
+    WriteRecords(dir.path() / "tsume.dia", {SpringProblem()});
+    const auto before = ReadTree(dir.path());
+    const RunResult r = RunIn(dir.path(), c.args);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.errors, Sjis(c.error));
+    EXPECT_NE(r.console.find(Sjis("使い方： RANZO32 DIA名 [出力名]\n")), std::string::npos);
+    EXPECT_EQ(r.console.find(Sjis("を出力しました")), std::string::npos);
+    EXPECT_EQ(ReadTree(dir.path()), before);
+  }
+}
+
+// No arguments: the usage as ever on standard output, and where to read more on standard error.
+TEST(EndToEnd, NoArgumentsPointsToHelp) {
+  RANZO_SKIP_ON_WINDOWS("standard error is not captured there");
+  TempDir dir;
+  const RunResult r = RunIn(dir.path(), {});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, AsConsole(ReadFile(fs::path(FIXTURE_DIR) / "e2e" / "usage" / "stdout")));
+  EXPECT_EQ(r.errors, Sjis("オプションの説明は ranzo32 --help で表示します。\n"));
 }
 
 // The sample database as it stood when the fixtures were made: tsume.dia, and
@@ -504,8 +570,10 @@ TEST(EndToEnd, CheckJudgesTheFileAsWritten) {
     const auto [status, verdicts] = run(options);
     EXPECT_EQ(status, 1);
     expect(verdicts, exact, std::size(exact));
-    ASSERT_EQ(verdicts.size(), std::size(exact) + 1);
-    EXPECT_EQ(verdicts.back(), Sjis(exactSummary));
+    // The summary, then the problems that are not sound.
+    ASSERT_EQ(verdicts.size(), std::size(exact) + 2);
+    EXPECT_EQ(verdicts[std::size(exact)], Sjis(exactSummary));
+    EXPECT_EQ(verdicts.back(), Sjis("検査結果：正しくない問題 0010 0011 0012"));
   }
 }
 

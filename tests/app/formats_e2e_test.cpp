@@ -112,5 +112,40 @@ TEST(Formats, FileNamesInUtf8) {
   }
 }
 
+// With --encoding=utf-8 a name typed in UTF-8 (on a UTF-8 terminal) is read as
+// UTF-8: the database is opened by it, and the prefix is cut as the same name in
+// Shift_JIS is (five bytes there, in whole characters) and written in UTF-8. A
+// name that is no UTF-8 stays Shift_JIS bytes (above).
+TEST(Formats, NamesTypedInUtf8) {
+  RANZO_SKIP_ON_WINDOWS("the arguments are Shift_JIS there");
+  struct Case {
+    std::vector<std::string> names;  // the arguments behind the options, UTF-8
+    const char* database;            // the file the run must read
+    std::vector<const char*> files;  // what it must write
+    const char* label;               // the problems' 作品番号 (UTF-8 in the files)
+  };
+  const Case cases[] = {
+      {{"詰将棋データ.dia"}, "詰将棋データ.dia", {"詰将0001.kifu", "詰将.html"}, "詰将棋データ 0001"},
+      {{"棋譜/詰将棋"}, "棋譜/詰将棋.dia", {"棋譜/詰将0001.kifu", "棋譜/詰将.html"}, "棋譜/詰将棋 0001"},
+      {{"ab詰将棋"}, "ab詰将棋.dia", {"ab詰0001.kifu", "ab詰.html"}, "ab詰将棋 0001"},
+      {{"tsume", "出力"}, "tsume.dia", {"出力0001.kifu", "出力.html"}, "tsume 0001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.database);
+    TempDir dir;
+    fs::create_directories((dir.path() / c.database).parent_path());
+    WriteRecords(dir.path() / c.database, {SpringProblem()});
+    std::vector<std::string> args{"--encoding=utf-8", "--format=kif", "--html"};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    const RunResult r = RunIn(dir.path(), args);
+    EXPECT_EQ(r.status, 0) << r.console;
+    for (const char* name : c.files) {
+      EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+      EXPECT_NE(r.console.find(std::string(name) + "を出力しました。\n"), std::string::npos) << r.console;
+    }
+    EXPECT_NE(ReadFile(dir.path() / c.files.front()).find(c.label), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace ranzo::test

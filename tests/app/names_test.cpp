@@ -17,7 +17,6 @@ TEST(Names, DerivedFromTheFirstArgument) {
       {"tsume.dia", "tsume", "tsume"},
       {"tsumeshogi.dia", "tsumeshogi", "tsume"},
       {"C:\\kifu\\shogidata.dia", "C:\\kifu\\shogidata", "C:\\kifu\\shogi"},
-      {"data/tsumeshogi.dia", "data/tsumeshogi", "data/"},
       {"tsume.old.dia", "tsume", "tsume"},
       {"old.set\\shogi", "old.set\\shogi", "old"},
       {"abcde", "abcde", "abcde"},
@@ -26,6 +25,33 @@ TEST(Names, DerivedFromTheFirstArgument) {
       {".dia", "", ""},
       {"a\\", "a\\", "a\\"},
       {"C:tsumeshogi", "C:tsumeshogi", "C:tsu"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.firstArgument);
+    EXPECT_EQ(DeriveDatabaseName(c.firstArgument), c.databaseName);
+    EXPECT_EQ(DeriveOutputBaseName(c.firstArgument), c.baseName);
+  }
+}
+
+// A slash ends a folder as a backslash does, in both names; the five-byte cut
+// is of the file's own name. (Only the backslash did before: "data/tsumeshogi.dia"
+// gave the prefix "data/", "./sub/tsume" read ".dia".)
+TEST(Names, SlashEndsAFolder) {
+  const NameCase cases[] = {
+      {"data/tsumeshogi.dia", "data/tsumeshogi", "data/tsume"},
+      {"./sub/tsume", "./sub/tsume", "./sub/tsume"},
+      {"../db/tsume.dia", "../db/tsume", "../db/tsume"},
+      {"sub/deeper/tsumeshogi.dia", "sub/deeper/tsumeshogi", "sub/deeper/tsume"},
+      {"/srv/kifu.old/db/tsume.dia", "/srv/kifu.old/db/tsume", "/srv/kifu.old/db/tsume"},
+      {"/srv/kifu.old/db/tsume", "/srv/kifu.old/db/tsume", "/srv/kifu.old/db/tsume"},
+      {"./--x", "./--x", "./--x"},
+      {"a/tsume.old.dia", "a/tsume", "a/tsume"},
+      {"a/.dia", "a/", "a/"},
+      {"a/", "a/", "a/"},
+      {"x\\y/abcdefg", "x\\y/abcdefg", "x\\y/abcde"},
+      {"x/y.z\\abcdefg", "x/y.z\\abcdefg", "x/y.z\\abcde"},
+      // 表 (0x95 0x5C) behind a slash: its second byte is no folder.
+      {"d/\x95\x5C\x8E\x86\x8E\x86.dia", "d/\x95\x5C\x8E\x86\x8E\x86", "d/\x95\x5C\x8E\x86"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.firstArgument);

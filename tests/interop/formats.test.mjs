@@ -60,7 +60,7 @@ function convertAll(name, source) {
   return { dia: join(base, 'db.dia'), shiftJis, utf8 };
 }
 
-// The table of README: for each format and reader, the problems parsed with
+// The table of docs/interop.md: for each format and reader, the problems parsed with
 // the expected position, read with the resolved moves, read with the right ending.
 function table(results) {
   const rows = new Map();

@@ -45,6 +45,24 @@ bool FarChecker(const Position& pos, shogi::Square& checker) {
   return std::max(df, dr) >= 2 && code != shogi::kKnight;
 }
 
+// The futile rule's position for a drop against a checker from afar: the
+// checker come to the square instead, bishops and rooks promoting where they
+// may, a lance only on the last rank; false where the checker is pinned
+// against the attacker's own king (it cannot take the drop, which is a real
+// interposition).
+bool Instead(const Position& pos, shogi::Square checker, const Move& drop, Position& instead) {
+  const int code = shogi::CodeOf(pos.At(checker));
+  const bool zone = shogi::RankOf(checker) <= 3 || shogi::RankOf(drop.to) <= 3;
+  const bool promote = (code == shogi::kBishop || code == shogi::kRook) ? zone
+                       : code == shogi::kLance                          ? shogi::RankOf(drop.to) == 1
+                                                                        : false;
+  instead = pos;
+  instead.SetToMove(shogi::kAttacker);
+  instead.Play(shogi::MakeBoardMove(checker, drop.to, code, promote));
+  const shogi::Square own = instead.King(shogi::kAttacker);
+  return own == shogi::kNoSquare || !instead.Attacked(own, shogi::kDefender);
+}
+
 // The defender to move, in check: the longest it lasts, or more than limit.
 int Defend(const Position& pos, int limit, bool futile) {
   MoveList moves;
@@ -56,19 +74,9 @@ int Defend(const Position& pos, int limit, bool futile) {
     Position next = pos;
     next.Play(m);
     int length = 1 + Attack(next, limit - 1, futile);
-    if (far && m.IsDrop()) {
-      // The checker comes to the square instead: bishops and rooks
-      // promoting where they may, a lance only on the last rank.
-      const int code = shogi::CodeOf(pos.At(checker));
-      const bool zone = shogi::RankOf(checker) <= 3 || shogi::RankOf(m.to) <= 3;
-      const bool promote = (code == shogi::kBishop || code == shogi::kRook) ? zone
-                           : code == shogi::kLance                          ? shogi::RankOf(m.to) == 1
-                                                                            : false;
-      Position instead = pos;
-      instead.SetToMove(shogi::kAttacker);
-      instead.Play(shogi::MakeBoardMove(checker, m.to, code, promote));
+    Position instead;
+    if (far && m.IsDrop() && Instead(pos, checker, m, instead))
       length = std::min(length, Defend(instead, limit, futile));
-    }
     longest = std::max(longest, length);
     if (longest > limit) return kNoMateWithin;
   }
@@ -108,6 +116,15 @@ int BruteDefence(const Position& pos, int limit, bool futileRule) {
     if (length <= depth) return length;
   }
   return kNoMateWithin;
+}
+
+bool BruteFutileDrop(const Position& pos, const Move& drop, int limit) {
+  shogi::Square checker = shogi::kNoSquare;
+  Position instead;
+  if (!drop.IsDrop() || !FarChecker(pos, checker) || !Instead(pos, checker, drop, instead)) return false;
+  for (int depth = 0; depth <= limit; depth += 2)
+    if (Defend(instead, depth, true) <= depth) return true;
+  return false;
 }
 
 }  // namespace ranzo::test

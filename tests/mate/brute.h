@@ -19,4 +19,9 @@ int BruteMate(const shogi::Position& pos, int limit, bool futileRule);
 // else kNoMateWithin.
 int BruteDefence(const shogi::Position& pos, int limit, bool futileRule);
 
+// The defender to move, in check from afar: whether drop is futile by the
+// rule, the position where the checker came to its square instead mated
+// within limit plies.
+bool BruteFutileDrop(const shogi::Position& pos, const shogi::Move& drop, int limit);
+
 }  // namespace ranzo::test

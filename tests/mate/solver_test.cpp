@@ -39,6 +39,11 @@ const Known kKnown[] = {
     {"裸玉", -1, "4k4/9/9/9/9/9/9/9/9 b R 1"},
     // No piece to check with.
     {"no check at all", -1, "8k/9/9/9/9/9/9/9/9 b - 1"},
+    // 双玉, worked out by hand: the defender's bishop of 3三 checks the
+    // attacker's king; 55飛 answers with a check, but the rook is then pinned
+    // and cannot take a drop between: no drop is futile, and 33角成 42歩
+    // 同馬 is the mate (with the drops taken for futile, 55飛 alone).
+    {"双玉: a pinned checker", 3, "3pkp3/9/3G1Gb2/9/5R2B/9/2K6/9/9 b G 1"},
 };
 
 TEST(Solver, FindsTheKnownLengths) {
@@ -116,13 +121,19 @@ TEST(Solver, ADisproofByADropHoldsForNoRicherAttacker) {
 
 // A defender's king near the edge, attacker's pieces around it, a few of the
 // defender's, one to three pieces in the attacker's hand: the kind of
-// position short problems have.
-Position RandomProblem(std::mt19937& rng) {
+// position short problems have. attackerKing: the attacker's king (双玉)
+// two to four ranks below, within three files, where the pieces stand.
+Position RandomProblem(std::mt19937& rng, bool attackerKing = false) {
   int left[8];
   std::copy(std::begin(kSet), std::end(kSet), left);
   Position pos;
   const int kingFile = static_cast<int>(rng() % 9) + 1, kingRank = static_cast<int>(rng() % 3) + 1;
   pos.Put(shogi::MakeSquare(kingFile, kingRank), shogi::MakeCell(shogi::kDefender, shogi::kKing));
+  if (attackerKing) {
+    const int file = std::clamp(kingFile + static_cast<int>(rng() % 7) - 3, 1, 9),
+              rank = kingRank + 2 + static_cast<int>(rng() % 3);
+    pos.Put(shogi::MakeSquare(file, rank), shogi::MakeCell(shogi::kAttacker, shogi::kKing));
+  }
   const auto near = [&] {
     for (;;) {
       const int file = kingFile + static_cast<int>(rng() % 7) - 3,
@@ -223,8 +234,9 @@ TEST(Solver, AgreesWithBruteForceOnRandomProblems) {
 
 // A disproof holds for the hands its disproof hand covers and no more: after
 // each random problem the solver finds no mate in, the same board with the
-// attacker holding one more piece of a kind it already holds (taken from
-// the defender's hand) is searched on the same table, against brute force.
+// attacker holding one more piece of a kind it already holds (one no one
+// holds, else one of the defender's) is searched on the same table,
+// against brute force.
 // The disproofs found on the way (a defence after which the attacker has no
 // check at all, a refuting drop, a repetition) must not pass for the richer
 // attacker's.
@@ -265,6 +277,70 @@ TEST(Solver, ADisproofHoldsForNoAttackerRicherInAKindItHolds) {
     }
     // The cases that can show the fault: the richer attacker mates.
     EXPECT_GE(richerMates, 3) << (rule ? "futile rule" : "every drop counted");
+  }
+}
+
+// 双玉: the attacker's king on the board. His moves must leave it out of
+// check (a pinned piece gives no check, a check of it is answered by a move
+// that checks too), and a checker pinned against it cannot take a drop
+// between, which is then no futile interposition. The solver against the
+// brute force, with the attacker to move and with the defender to move
+// after a random check of his; enough of the positions show the rules at
+// work (a defence that checks the attacker's king, an attacker's check that
+// his king forbids).
+TEST(Solver, AgreesWithBruteForceWithTheAttackersKing) {
+  for (const bool rule : {true, false}) {
+    std::mt19937 rng(rule ? 21 : 22);
+    Solver solver(16 << 20);
+    solver.CountFutileDrops(rule);
+    constexpr int kWanted[6] = {0, 15, 0, 15, 0, 3};
+    int mates[6] = {}, none = 0, defences = 0, counterChecks = 0, forbidden = 0;
+    const auto enough = [&] { return mates[1] + mates[3] + mates[5] == 33 && defences == 60; };
+    for (int tried = 0; tried < 4000 && !enough(); ++tried) {
+      const Position pos = RandomProblem(rng, true);
+      if (pos.InCheck(shogi::kDefender)) continue;
+      const std::string what = shogi::WriteSfen(pos) + (rule ? " (futile rule)" : " (every drop counted)");
+      // Checks the attacker's king forbids: pseudo-legal checks left out.
+      shogi::MoveList all, checks;
+      shogi::GenerateChecks(pos, checks);
+      for (int sq = 0; sq < 81; ++sq) {
+        shogi::GeneratePieceMovesTo(pos, shogi::MakeSquare(sq / 9 + 1, sq % 9 + 1), all);
+        for (const shogi::Move& m : all)
+          if (shogi::GivesCheck(pos, m) && !shogi::IsLegal(pos, m)) ++forbidden;
+      }
+      solver.StartProblem();
+      const int length = MateWithin(solver, pos, 5) == Outcome::kProven ? ExactLength(solver, pos, 5) : -1;
+      if (length < 0 && none < 100) {
+        ++none;
+        EXPECT_EQ(MateWithin(solver, pos, 3), Outcome::kDisproven) << what;
+        EXPECT_EQ(test::BruteMate(pos, 3, rule), test::kNoMateWithin) << what;
+      } else if (length > 0 && mates[length] < kWanted[length]) {
+        ++mates[length];
+        ASSERT_EQ(test::BruteMate(pos, length, rule), length) << what;
+        const Solution s = Solve(solver, pos);
+        ASSERT_EQ(s.length, length) << what;
+        ExpectLineMates(pos, s.line, what);
+      }
+      // The defender to move, after one of the checks.
+      if (checks.Size() == 0 || defences >= 60) continue;
+      Position child = pos;
+      child.Play(checks[static_cast<int>(rng() % static_cast<unsigned>(checks.Size()))]);
+      shogi::MoveList evasions;
+      shogi::GenerateEvasions(child, evasions);
+      for (const shogi::Move& m : evasions) counterChecks += shogi::GivesCheck(child, m);
+      ++defences;
+      const int brute = test::BruteDefence(child, 4, rule);
+      solver.StartProblem();
+      const Outcome o = MateWithin(solver, child, 4);
+      ASSERT_EQ(o, brute <= 4 ? Outcome::kProven : Outcome::kDisproven) << shogi::WriteSfen(child);
+      if (brute <= 4) {
+        EXPECT_EQ(ExactLength(solver, child, 4), brute) << shogi::WriteSfen(child);
+      }
+    }
+    for (int l = 1; l <= 5; l += 2) EXPECT_EQ(mates[l], kWanted[l]) << "mates in " << l << " found";
+    EXPECT_EQ(defences, 60);
+    EXPECT_GT(counterChecks, 0);
+    EXPECT_GT(forbidden, 0);
   }
 }
 

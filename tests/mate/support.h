@@ -28,4 +28,21 @@ std::vector<shogi::Move> UsiLine(const shogi::Position& start, const std::string
 void ExpectLineMates(const shogi::Position& start, const std::vector<shogi::Move>& line,
                      const std::string& what);
 
+// A sound verdict searched again by the brute force: at every attacker's
+// move of line but the last (left: the plies left before each move), no
+// other check mates within what is left, bar the exceptions, written apart
+// from the solver's: the same move with the other promotion, or the same
+// piece going to another square on its line through the king; and in every
+// side line (every other defence but a futile drop, at every defender's
+// move, and so on in its line), at the side line's own exact length, one
+// mating check bar twins at every attacker's move but the last.
+void ExpectNoSecondMate(const shogi::Position& start, const std::vector<shogi::Move>& line,
+                        const std::vector<int>& left);
+
+// A second mate of a side line searched again: the line plays, the
+// attacker to move at its end mates in n plies, 1 < n <= 7, by two checks
+// that are no twins, move one of them.
+void ExpectSideSecondMate(const shogi::Position& start, const std::vector<shogi::Move>& sideLine,
+                          const shogi::Move& move);
+
 }  // namespace ranzo::test

@@ -25,43 +25,8 @@ using test::UsiLine;
 // Whether the defender to move is mated within limit plies, by the brute force.
 bool BruteMated(const Position& pos, int limit) { return test::BruteDefence(pos, limit, true) <= limit; }
 
-// A sound verdict searched again by the brute force: at every attacker's
-// move of the main line but the last, no other check mates within what is
-// left, bar the exceptions, written here apart from the solver's: the same
-// move with the other promotion, or the same piece (from one square, or
-// dropped) going to another square on the same line through the king.
-bool SameLineToKing(const Position& pos, shogi::Square a, shogi::Square b) {
-  const shogi::Square k = pos.King(shogi::kDefender);
-  const int fa = shogi::FileOf(a) - shogi::FileOf(k), ra = shogi::RankOf(a) - shogi::RankOf(k);
-  const int fb = shogi::FileOf(b) - shogi::FileOf(k), rb = shogi::RankOf(b) - shogi::RankOf(k);
-  const bool lineA = fa == 0 || ra == 0 || fa == ra || fa == -ra;
-  const bool lineB = fb == 0 || rb == 0 || fb == rb || fb == -rb;
-  // Same direction from the king: the cross product is 0 and the signs agree.
-  return lineA && lineB && fa * rb == fb * ra && (fa > 0) == (fb > 0) && (fa < 0) == (fb < 0) &&
-         (ra > 0) == (rb > 0) && (ra < 0) == (rb < 0);
-}
-
 void ExpectNoSecondMate(const Position& start, const Solution& s) {
-  Position pos = start;
-  for (std::size_t i = 0; i < s.line.size(); ++i) {
-    const Move& main = s.line[i];
-    const int left = s.left[i];
-    if (pos.ToMove() == shogi::kAttacker && left > 1) {
-      shogi::MoveList moves;
-      shogi::GenerateMoves(pos, moves);
-      for (const Move& m : moves) {
-        if (m == main || !shogi::GivesCheck(pos, m)) continue;
-        const bool twin = m.from == main.from && m.piece == main.piece &&
-                          ((m.to == main.to && m.promote != main.promote) ||
-                           (m.promote == main.promote && SameLineToKing(pos, m.to, main.to)));
-        if (twin) continue;
-        Position child = pos;
-        child.Play(m);
-        EXPECT_FALSE(BruteMated(child, left - 1)) << "move " << i + 1 << " " << shogi::UsiMove(m);
-      }
-    }
-    pos.Play(main);
-  }
+  test::ExpectNoSecondMate(start, s.line, s.left);
 }
 
 Position After(const Position& start, const std::vector<Move>& line, int plies) {
@@ -241,8 +206,11 @@ TEST(Verdict, AFutileInterpositionInTheGivenLineIsNotCounted) {
   const std::vector<Move> given = UsiLine(pos, "B*1d 3b4b R*2b B*3b 2b3b+ 4b5a B*7c");
   Solver solver(16 << 20);
   const Verdict v = Judge(solver, nullptr, pos, given, 5);
-  EXPECT_EQ(v.code, Code::kSound);
-  ExpectNoSecondMate(pos, v.solution);
+  // No second mate on the main line; the side line 3一玉 has one.
+  EXPECT_EQ(v.code, Code::kDual);
+  ASSERT_FALSE(v.sideLine.empty());
+  EXPECT_EQ(static_cast<int>(v.sideLine.size()), v.ply);
+  test::ExpectSideSecondMate(pos, v.sideLine, v.move);
   EXPECT_EQ(v.givenLength, 5);
   EXPECT_EQ(v.departs, 3);  // the main line answers 2二飛 with a real move
   EXPECT_EQ(BruteMate(pos, 7, true), 5);
@@ -269,20 +237,66 @@ TEST(Verdict, ChecksThatOnlyRepeatAreNoMate) {
 }
 
 // 将棋図巧 第5番: at move 15 the lance's 62香成 mates within the seven
-// plies left as well as the main line's 62銀成, the brute force agrees.
-// A change of move order is a second mate.
-TEST(Verdict, AMoveOrderOfTheClassicIsASecondMate) {
-  const Position pos = Problem("n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1");
+// plies left as well as the main line's 62銀成, the brute force agrees; but
+// it only changes the order of the two captures on 6二: with 同銀 it is
+// answered the same, 62銀成 follows, and 同玉 reaches the main line's
+// position after move 18 (same board, same hands). A change of move order
+// (手順前後), no second mate. The seven plies from move 15 are the
+// constructed case of their own, the swap at their first move.
+TEST(Verdict, AChangeOfMoveOrderIsNoSecondMate) {
+  struct Swap {
+    const char* sfen;  // the defender holds the rest
+    int ply;           // the main line's move with the alternative
+  };
+  for (const Swap& c : {Swap{"n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1", 14},
+                        Swap{"n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b - 1", 0}}) {
+    SCOPED_TRACE(c.sfen);
+    const Position pos = Problem(c.sfen);
+    Solver solver(16 << 20);
+    const Verdict v = Judge(solver, nullptr, pos, {}, 0);
+    const std::vector<Move>& line = v.solution.line;
+    ASSERT_EQ(v.swap.ply, c.ply);
+    EXPECT_FALSE(v.code == Code::kDual && v.ply == c.ply);  // not taken for a second mate
+    EXPECT_EQ(shogi::UsiMove(v.swap.alternative), "6f6b+");
+    EXPECT_EQ(shogi::UsiMove(line[static_cast<std::size_t>(c.ply)]), "5a6b+");
+    Position twin = After(pos, line, c.ply), main = twin;
+    twin.Play(v.swap.alternative);
+    main.Play(line[static_cast<std::size_t>(c.ply)]);
+    EXPECT_TRUE(BruteMated(twin, 6));
+    EXPECT_TRUE(BruteMated(main, 6));
+    // The alternative line rejoins the main line: the rules engine plays
+    // it, and some answer to its third move gives the main line's board.
+    Position alt = twin;
+    for (const Move& m : {v.swap.answer, v.swap.then}) {
+      shogi::MoveList legal;
+      shogi::GenerateMoves(alt, legal);
+      ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << shogi::UsiMove(m);
+      alt.Play(m);
+    }
+    const std::string rejoined = shogi::WriteSfen(After(pos, line, c.ply + 4));
+    shogi::MoveList answers;
+    shogi::GenerateMoves(alt, answers);
+    EXPECT_TRUE(std::any_of(answers.begin(), answers.end(), [&](const Move& m) {
+      Position next = alt;
+      next.Play(m);
+      return shogi::WriteSfen(next) == rejoined;
+    }));
+  }
+}
+
+// Another second move that reaches no position of the main line stays a
+// second mate: the gold on 7二 (above) and S*6b, whose line keeps the
+// bishop's horse apart from the main line's.
+TEST(Verdict, AnAlternativeThatRejoinsNothingIsASecondMate) {
+  const Position pos = Problem("3sks3/2G6/4S4/9/9/B8/9/9/9 b S 1");
   Solver solver(16 << 20);
-  const Verdict v = Judge(solver, nullptr, pos, {}, 21);
-  ASSERT_EQ(v.code, Code::kDual);
-  EXPECT_EQ(v.ply, 14);
-  EXPECT_EQ(shogi::UsiMove(v.move), "6f6b+");
-  Position twin = After(pos, v.solution.line, v.ply), main = twin;
-  twin.Play(v.move);
-  main.Play(v.solution.line[14]);
-  EXPECT_TRUE(BruteMated(twin, 6));
-  EXPECT_TRUE(BruteMated(main, 6));
+  const Verdict v = Judge(solver, nullptr, pos, UsiLine(pos, "9f5b+ 4a5b S*4b"), 3);
+  EXPECT_EQ(v.code, Code::kDual);
+  EXPECT_EQ(v.swap.ply, -1);
+  EXPECT_EQ(shogi::UsiMove(v.move), "S*6b");
+  Position child = pos;
+  child.Play(v.move);
+  EXPECT_TRUE(BruteMated(child, 2));
 }
 
 // Limits hit leave the verdict undecided: never 不詰.

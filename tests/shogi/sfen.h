@@ -12,7 +12,7 @@
 namespace ranzo::test {
 
 // The board and both hands as a decoded problem; fails the test on bad text.
-Problem ProblemFromSfen(std::string_view sfen);
+::ranzo::Problem ProblemFromSfen(std::string_view sfen);
 
 // The position of ProblemFromSfen, with its side to move.
 shogi::Position PositionFromSfen(std::string_view sfen);
