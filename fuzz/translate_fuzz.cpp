@@ -22,9 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int flag = 0; flag <= 1; ++flag) {
     std::string first;
     for (int round = 0; round < 2; ++round) {
-      char text[kMaxMoveText + 1];
-      std::memcpy(text, original.data(), n);
-      text[n] = 0;
+      std::string copy(original);  // NUL-terminated, as the reader hands it over
+      char* text = copy.data();
       translator.sideToMove = flag;
       StringConsole console;
       const std::string_view out = translator.Translate(text, console);

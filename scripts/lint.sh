@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Formatting (clang-format, .clang-format) and the bug-finding checks of
+# Formatting (clang-format, .clang-format), the generated Shift_JIS table, and the bug-finding checks of
 # clang-tidy (.clang-tidy) over every C++ file of the project; fails on any
 # finding. Uses the debug build's compile_commands.json.
 set -euo pipefail
@@ -8,6 +8,12 @@ bash scripts/deps.sh clang-format clang-tidy
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run -Werror "${files[@]}"
 echo "clang-format: ${#files[@]} files as formatted"
+# The Shift_JIS texts are generated from their readable form: the committed table must be current.
+python3 tools/sjis_literals.py | cmp -s - src/common/sjis.h || {
+  echo "src/common/sjis.h is not what tools/sjis_literals.py writes: run it after changing a text"
+  exit 1
+}
+echo "sjis.h: current"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)" >/dev/null  # the generated layer folders and headers
 # The fuzz targets need clang's fuzzer flags; the rest is in the debug build.

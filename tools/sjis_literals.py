@@ -51,6 +51,7 @@ TEXTS = [
     # Solutions
     ("kNoSolution", "*手順なし\n"),
     ("kOutOfOrder", "手順の順序が違います。("),
+    ("kLineTooLong", "手順の行が長すぎるので飛ばします。("),
     ("kPromotionAdded", " 成追加\n"),
     # Options and the solution check
     ("kOptionsHelp", "  --check     手順を局面に指して検査する（変換の結果は変わりません）\n"
@@ -122,6 +123,7 @@ TEXTS = [
     ("kCheckSummaryClosingCount", "、終わりの行の手数違い "),
     ("kCheckSummaryBadPosition", "、局面の誤り "),
     ("kCheckSummaryKi2", "、変換の警告 "),
+    ("kNothingJudged", "手順の行のある問題がありません。\a\n"),
     ("kCheckProblems", "題"),
     # --solve
     ("kSolvePrefix", "解図 "),
@@ -140,7 +142,8 @@ TEXTS = [
     ("kSolvePlain", "　合駒をすべて数えると"),
     ("kSolvePlainUnknown", "　合駒をすべて数えた手数は不明"),
     ("kSolveBadPosition", "：局面が正しくないので解きません"),
-    ("kSolveAttackerKing", "（攻方に玉があります）"),
+    ("kSolveSideLine", "変化別詰："),
+    ("kSolveSwap", "　手順前後："),
     ("kSolveSummary", "解図結果："),
     ("kSolveSummaryUndecided", "判定不能 "),
     ("kSolveSummaryBadPosition", "局面の誤り "),

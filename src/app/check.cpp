@@ -86,6 +86,16 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
+// A move text as the console shows it: a control byte (ESC, BEL, …) as "?",
+// so that the file's bytes cannot drive the terminal. No byte of a two-byte
+// Shift_JIS character is one.
+void PutShown(Console& console, std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  console.Put(shown);
+}
+
 void PutNumber(Console& console, int number) {
   std::string text;
   AppendDecimal(text, number, 4);
@@ -238,19 +248,16 @@ void SolutionChecker::EndProblem(Console& console) {
     default: {
       static constexpr std::string_view kWhat[] = {
           {}, sjis::kCheckNoMove, sjis::kCheckAmbiguous, sjis::kCheckUnreadable, sjis::kCheckNotCheck};
-      console.Put(sjis::kCheckColon)
-          .PutInt(faultMove_)
-          .Put(sjis::kCheckMoveNumber)
-          .Put(" ")
-          .Put(faultText_)
-          .Put(kWhat[fault_]);
+      console.Put(sjis::kCheckColon).PutInt(faultMove_).Put(sjis::kCheckMoveNumber).Put(" ");
+      PutShown(console, faultText_);
+      console.Put(kWhat[fault_]);
     }
   }
   if (!implicitMoves_.empty())
     console.Put(sjis::kCheckImplicit).Put(implicitMoves_).Put(sjis::kCheckMoveNumber).Put(sjis::kCheckClose);
   if (ki2Move_ > 0) {
     console.Put(sjis::kCheckKi2Differs).PutInt(ki2Move_).Put(sjis::kCheckMoveNumber);
-    if (!ki2Text_.empty()) console.Put(" ").Put(ki2Text_);
+    if (!ki2Text_.empty()) PutShown(console.Put(" "), ki2Text_);
     console.Put(sjis::kCheckClose);
   }
   console.Put("\n");

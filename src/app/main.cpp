@@ -58,6 +58,11 @@ ranzo::Terminal FindTerminal() {
 
 int main(int argc, char** argv) {
   const bool outputClosed = GuardStandardStreams();
+#ifdef SIGPIPE
+  // A console that goes away (a pipe into head or less) is a failed console
+  // write, which the run outlives: every problem file is still written.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
 #ifdef SIGXFSZ
   // A file size limit must surface as a write error of one problem file, not end the run.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -16,21 +17,30 @@ namespace ranzo {
 template <typename Slot>
 class Pipeline {
  public:
-  explicit Pipeline(std::size_t size) : slots_(new Slot[size]), done_(new bool[size]()), size_(size) {}
+  // budget: the weight (bytes, say) of the slots filled and not yet emitted
+  // beyond which the producer waits; one slot always passes.
+  explicit Pipeline(std::size_t size, std::size_t budget = SIZE_MAX)
+      : slots_(new Slot[size]),
+        done_(new bool[size]()),
+        weights_(new std::size_t[size]()),
+        size_(size),
+        budget_(budget) {}
 
   // The next slot to fill; nullptr once the consumers have stopped. A full
   // ring is waited on until half of it is free again: one wake-up for many
-  // slots.
+  // slots. So is a ring whose weight is over the budget, until it is within.
   Slot* Acquire() {
     std::unique_lock lock(mutex_);
-    if (filled_ - emptied_ == size_)
-      Wait(lock, producerWaits_, [this] { return filled_ - emptied_ <= size_ / 2 || stopped_; });
+    if (filled_ - emptied_ == size_ || weight_ > budget_)
+      Wait(lock, producerWaits_, [this] { return Room() || stopped_; });
     return stopped_ ? nullptr : &slots_[filled_ % size_];
   }
-  // The slot from Acquire is filled. One waiting consumer is enough to take
-  // it, and no one else waits while the producer publishes.
-  void Publish() {
+  // The slot from Acquire is filled, with its weight. One waiting consumer
+  // is enough to take it, and no one else waits while the producer publishes.
+  void Publish(std::size_t weight = 0) {
     std::unique_lock lock(mutex_);
+    weights_[filled_ % size_] = weight;
+    weight_ += weight;
     ++filled_;
     if (consumersWait_ > 0) {
       lock.unlock();
@@ -64,7 +74,8 @@ class Pipeline {
       emit(slots_[at]);
       lock.lock();
       ++emptied_;
-      if (producerWaits_ > 0 && filled_ - emptied_ <= size_ / 2) {
+      weight_ -= weights_[at];
+      if (producerWaits_ > 0 && Room()) {
         lock.unlock();
         changed_.notify_all();
         lock.lock();
@@ -86,6 +97,7 @@ class Pipeline {
       --waiting;
     }
   }
+  bool Room() const { return filled_ == emptied_ || (filled_ - emptied_ <= size_ / 2 && weight_ <= budget_); }
   void Set(bool& flag) {
     {
       std::lock_guard lock(mutex_);
@@ -96,7 +108,10 @@ class Pipeline {
 
   std::unique_ptr<Slot[]> slots_;
   std::unique_ptr<bool[]> done_;  // taken and done, not yet emitted
+  std::unique_ptr<std::size_t[]> weights_;
   std::size_t size_;
+  std::size_t budget_;
+  std::size_t weight_ = 0;  // of the slots filled and not yet emitted
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t filled_ = 0;

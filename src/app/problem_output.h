@@ -55,6 +55,7 @@ class Utf8Console final : public Console {
  public:
   explicit Utf8Console(Console& target) : target_(target) {}
   void Write(std::string_view bytes) override;
+  void Lost() override { target_.Lost(); }
   void Sync() override { target_.Sync(); }
   void Flush();
 

@@ -77,6 +77,18 @@ struct Run {
 // Problems prepared ahead of the ones being written.
 constexpr std::size_t kPipelineDepth = 16;
 
+// The bytes of the problems prepared and not yet done, beyond which the
+// reading side waits before it prepares the next: a few large problems
+// never stand in memory side by side. Ordinary problems (a kilobyte or
+// two) never come near it.
+constexpr std::size_t kBytesInFlight = std::size_t{4} << 20;
+
+// A buffer that grew large for one problem gives its memory back: the
+// slots keep what the ordinary problems need.
+void Release(std::string& buffer) {
+  if (buffer.capacity() > (std::size_t{1} << 20)) std::string().swap(buffer);
+}
+
 // What the writer threads share: each writes whole problem files, and their
 // console lines are printed in problem order, each problem's in one write of
 // the console.
@@ -115,6 +127,7 @@ void WriteProblems(Writers& writers, int writer) {
     while (Prepared* p = writers.pipeline.Take()) {
       p->lines.text.assign(p->before.text);
       p->unwritten = WriteProblemFile(files, p->fileName, p->bytes, p->lines, p->shownName) != 0;
+      Release(p->bytes);
       if (p->job.active && !p->judged) {
         if (!judge) judge = std::make_unique<ProblemJudge>(*writers.solve);
         p->solved.text.clear();
@@ -179,6 +192,9 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   const std::string_view extension = output.Extension(withSolutions);
   const bool any = options.check || options.exact || options.standard || options.html || options.solve ||
                    output.NeedsMoves();
+  // Where nothing reads the solution lines but the file, they go straight
+  // into the file's bytes: one problem's text is held once, not twice.
+  const bool direct = !options.utf8 && options.format == Format::kKi2;
   SolutionLines lines(options, output.Game());
   if (any) run.solutions.SetHandler(&lines);
   SolutionChecker* checker = lines.Checker();
@@ -208,7 +224,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   // With --solve the threads that solve write the files too; each needs a
   // problem to work on while the others' wait for their turn on the console.
   const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
-  Pipeline<Prepared> pipeline(std::max<std::size_t>(kPipelineDepth, 2 * static_cast<std::size_t>(count)));
+  Pipeline<Prepared> pipeline(std::max<std::size_t>(kPipelineDepth, 2 * static_cast<std::size_t>(count)),
+                              kBytesInFlight);
   Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
                   nullptr,  {},      {},    nullptr,
                   false,    {}};
@@ -251,8 +268,12 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     p->after.Clear();
     lines.BeginProblem(run.problem, number);
     run.text.clear();
-    if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
-    AppendFileText(p->bytes, run.text);
+    if (direct) {
+      if (withSolutions) run.solutions.AppendSolutionLines(number, p->bytes, p->after, true);
+    } else {
+      if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
+      AppendFileText(p->bytes, run.text);
+    }
     p->job.active = false;
     p->judged = false;
     if (options.solve) {
@@ -266,7 +287,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     }
     lines.EndProblem(p->after);
     output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
-    pipeline.Publish();
+    Release(run.text);
+    pipeline.Publish(p->bytes.size());
   }
   pipeline.Close();
   for (std::thread& t : threads) t.join();
@@ -293,11 +315,15 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     writers.summary.Print(console);
     PrintProblemNumbers(console, sjis::kUnsoundSolve, writers.unsolved);
   }
+  // A check of nothing is no clean check: an empty solution file, or one
+  // whose lines belong to no problem, is said, and --check ends in status 1.
+  const bool nothingJudged = (checker || options.solve) && !run.solutions.AnyLine();
+  if (nothingJudged) console.Put(sjis::kNothingJudged);
   if (output.Finish(baseName, console) != 0) writers.unwritten = true;
   run.solutions.CloseSolutionFile();
   // A script can tell a run that left problems unwritten, or a check that
   // found faults, from a clean one; read failures come first.
-  if (status == 0 && (writers.unwritten || (checker && checker->FoundFaults()) ||
+  if (status == 0 && (writers.unwritten || (checker && (checker->FoundFaults() || nothingJudged)) ||
                       (options.solve && writers.summary.FoundFaults())))
     status = 1;
   return status;

@@ -42,41 +42,63 @@ SpillConsole::~SpillConsole() {
 }
 
 void SpillConsole::Write(std::string_view bytes) {
-  if (spilled_ == 0 && text_.size() + bytes.size() <= bound_) {
+  if (spilled_ == 0 && chunk_.empty() && tail_.empty() && text_.size() + bytes.size() <= bound_) {
     text_.append(bytes);
     return;
   }
-  if (spill_ == nullptr) spill_ = std::tmpfile();
-  if (spilled_ == 0 && spill_ == nullptr) {
-    text_.append(bytes);  // no temporary file: the text stays in memory, as it must go out
-  } else if (!tail_.empty() || spill_ == nullptr ||
-             std::fwrite(bytes.data(), 1, bytes.size(), spill_) != bytes.size()) {
-    tail_.append(bytes);  // the file failed part way: what follows it waits in memory
-  } else {
-    spilled_ += bytes.size();
+  if (failed_) {
+    tail_.append(bytes);
+    return;
   }
+  chunk_.append(bytes);
+  if (chunk_.size() >= bound_) Spill();
+}
+
+// The chunk goes to the file in one unbuffered write, so that a failure is
+// seen at once and no byte of it hides in a buffer to be lost at a flush.
+void SpillConsole::Spill() {
+  if (spill_ == nullptr) {
+    spill_ = std::tmpfile();
+    if (spill_ != nullptr) std::setvbuf(spill_, nullptr, _IONBF, 0);
+  }
+  if (spill_ == nullptr && spilled_ == 0 && tail_.empty()) {
+    text_.append(chunk_);  // no temporary file: the text stays in memory, as it must go out
+  } else if (spill_ == nullptr || std::fwrite(chunk_.data(), 1, chunk_.size(), spill_) != chunk_.size()) {
+    failed_ = true;  // the file failed: it holds what it held before, the rest waits here
+    tail_.append(chunk_);
+  } else {
+    spilled_ += chunk_.size();
+  }
+  chunk_.clear();
 }
 
 void SpillConsole::Clear() {
   text_.clear();
+  chunk_.clear();
   tail_.clear();
   if (spill_ != nullptr) std::rewind(spill_);
   spilled_ = 0;
+  failed_ = false;
 }
 
 void SpillConsole::CopyTo(Console& console) {
   console.Put(text_);
   if (spilled_ > 0) {
-    std::fflush(spill_);
-    std::rewind(spill_);
+    bool read = std::fflush(spill_) == 0 && std::fseek(spill_, 0, SEEK_SET) == 0;
     char buffer[1 << 16];
-    for (std::size_t left = spilled_; left > 0;) {
+    for (std::size_t left = spilled_; read && left > 0;) {
       const std::size_t n = std::fread(buffer, 1, left < sizeof buffer ? left : sizeof buffer, spill_);
-      if (n == 0) break;
+      if (n == 0) read = false;
       console.Write(std::string_view(buffer, n));
       left -= n;
     }
+    if (!read) {
+      console.Lost();
+      std::clearerr(spill_);
+    }
   }
+  console.Put(chunk_);
   console.Put(tail_);
+  if (failed_) console.Lost();
 }
 }  // namespace ranzo

@@ -12,6 +12,9 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // Some bytes meant for this console were lost on their way (a temporary
+  // file that failed): the console counts as failed.
+  virtual void Lost() {}
   // Passes what has been written on (a stream's buffer to its file), so that a
   // log or a pipe never lags behind the run by more than one problem.
   virtual void Sync() {}
@@ -28,6 +31,7 @@ class StdioConsole final : public Console {
  public:
   explicit StdioConsole(std::FILE* stream) : stream_(stream) {}
   void Write(std::string_view bytes) override;
+  void Lost() override { failed_ = true; }
   void Sync() override;
   // Flushes the stream; false when any write to it has failed.
   bool Finish();
@@ -39,7 +43,9 @@ class StdioConsole final : public Console {
 
 // What a problem prints behind a line that comes first: held in memory up to
 // a bound, the rest in a temporary file, so that no problem's console text
-// fills the memory.
+// fills the memory. Every write and read of the file is checked: where the
+// file fails (a full temporary folder), what it did not take waits in memory,
+// and the console it is copied to is told (Lost).
 class SpillConsole final : public Console {
  public:
   explicit SpillConsole(std::size_t bound = std::size_t{1} << 16) : bound_(bound) {}
@@ -50,17 +56,22 @@ class SpillConsole final : public Console {
   void Write(std::string_view bytes) override;
   void Clear();
   // Everything, when nothing went to the file.
-  bool Held() const { return spilled_ == 0 && tail_.empty(); }
+  bool Held() const { return spilled_ == 0 && chunk_.empty() && tail_.empty(); }
   const std::string& Text() const { return text_; }
-  // Writes everything to console, in order.
+  // Writes everything to console, in order; a failure of the file is said
+  // to it.
   void CopyTo(Console& console);
 
  private:
+  void Spill();
+
   std::size_t bound_;
   std::string text_;
   std::FILE* spill_ = nullptr;
   std::size_t spilled_ = 0;  // the bytes in the file, behind text_
+  std::string chunk_;        // behind those, on its way to the file
   std::string tail_;         // behind those, where the file failed
+  bool failed_ = false;      // a write of the file failed
 };
 
 // Keeps everything written, for tests and in-memory drivers.

@@ -48,12 +48,19 @@ const Game& GameBuilder::Finish() {
 
 namespace {
 
-// A fixed field as a header value: up to its NUL, padding spaces off, line
-// breaks as spaces.
+// Control bytes (line breaks, ESC, BEL, DEL, …) as spaces: a reader would
+// take a line break for a line of its own, and a terminal the rest for
+// commands. No byte of a two-byte Shift_JIS character is one.
+void Blank(std::string& text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+}
+
+// A fixed field as a header value: up to its NUL, padding spaces off, control
+// bytes as spaces.
 std::string Field(const char* text, std::size_t size) {
   std::string value(text, static_cast<std::size_t>(std::find(text, text + size, '\0') - text));
-  for (char& c : value)
-    if (c == '\r' || c == '\n') c = ' ';
+  Blank(value);
   while (!value.empty() && value.back() == ' ') value.pop_back();
   return value;
 }
@@ -110,7 +117,9 @@ std::vector<std::pair<std::string_view, std::string>> HeaderItems(const Problem&
 std::string StopComment(const Game& game) {
   std::string text;
   AppendDecimal(text, game.stopMove);
-  text.append(sjis::kCheckMoveNumber).append(" ").append(game.stopText).append(sjis::kFormatUnresolved);
+  std::string source = game.stopText;
+  Blank(source);
+  text.append(sjis::kCheckMoveNumber).append(" ").append(source).append(sjis::kFormatUnresolved);
   return text;
 }
 

@@ -52,11 +52,12 @@ class GameBuilder {
 
 // The record's texts as header items, Shift_JIS: {label, value}, the labels
 // of the problem file without their "：" ("作品番号", "作品名", …). Values lose
-// their padding spaces; a line break in a field becomes a space, so that an
-// item stays one line.
+// their padding spaces; a control byte in a field (a line break, ESC, BEL,
+// DEL) becomes a space, so that an item stays one line of plain text.
 std::vector<std::pair<std::string_view, std::string>> HeaderItems(const Problem& problem);
 
-// The text of a move that did not resolve: "3手目 22金：指し手が特定できません（…）".
+// The text of a move that did not resolve: "3手目 22金：指し手が特定できません（…）",
+// control bytes of the source as spaces.
 std::string StopComment(const Game& game);
 
 }  // namespace ranzo::formats

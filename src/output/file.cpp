@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "common/chars.h"
 #include "common/console.h"
@@ -54,10 +55,29 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool Close(int fd) { return _close(fd) == 0; }
-void Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+
+// A name for the wide calls, which alone take names beyond MAX_PATH (as
+// _open does): the Shift_JIS bytes read in the ANSI code page, and a long
+// name made whole and marked "\\?\" (where "/" is no separator).
+std::wstring Wide(const std::string& path) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring name(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), name.data(), n);
+  if (name.size() < MAX_PATH - 12) return name;
+  const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD got = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (got == 0 || got >= size) return name;
+  full.resize(got);
+  for (wchar_t& c : full)
+    if (c == L'/') c = L'\\';
+  return full.rfind(L"\\\\", 0) == 0 ? full : L"\\\\?\\" + full;
+}
+
+void Remove(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
 Name Probe(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Name::kFree;
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0 ? Name::kReplace
                                                                                   : Name::kLeave;
@@ -65,7 +85,16 @@ Name Probe(const std::string& path) {
 
 // Fails where another program holds the file open: it is left alone.
 bool Replace(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// Moves a whole file to a free name, never replacing; false with errno
+// EEXIST where the name exists.
+bool PlaceNew(const std::string& from, const std::string& to) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0) return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+  return false;
 }
 
 #else
@@ -118,6 +147,21 @@ Name Probe(const std::string& path) {
 }
 
 bool Replace(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+
+// Moves a whole file to a free name; false with errno EEXIST where the name
+// exists. A link never replaces; a file system without links (vfat) may
+// still rename without replacing.
+bool PlaceNew(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+#endif
+  return false;
+}
 
 #endif
 
@@ -192,8 +236,31 @@ bool SafeFileWriter::WriteNew(const std::string& path, std::string_view bytes) {
     return false;
   }
 #endif
-  const int fd = CreateNew(path);
-  return fd >= 0 && Fill(fd, path, bytes);
+  return WriteNamed(path, bytes, PlaceNew);
+}
+
+// The bytes go to this writer's temporary file, which then takes the name:
+// a run killed part way leaves at most that file (which a later run, of
+// another process number, never reads), never a part of a file at the name.
+bool SafeFileWriter::WriteNamed(const std::string& path, std::string_view bytes,
+                                bool (*place)(const std::string&, const std::string&)) {
+  // A stale temporary file of a run that was killed may hold the name: try the next.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = TemporaryName(path, ProcessId(), writer_, attempt);
+    const int fd = CreateNew(temporary);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (!Fill(fd, temporary, bytes)) return false;
+    if (place(temporary, path)) return true;
+    const int error = errno;
+    Remove(temporary);
+    errno = error;
+    return false;
+  }
+  errno = EIO;
+  return false;
 }
 
 bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
@@ -213,20 +280,7 @@ bool SafeFileWriter::Write(const std::string& path, std::string_view bytes) {
     case Name::kReplace:
       break;
   }
-  // A stale temporary file of a run that was killed may hold the name: try the next.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary = TemporaryName(path, ProcessId(), writer_, attempt);
-    const int fd = CreateNew(temporary);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    if (!Fill(fd, temporary, bytes)) return false;
-    if (Replace(temporary, path)) return true;
-    Remove(temporary);
-    return false;
-  }
-  return false;
+  return WriteNamed(path, bytes, Replace);
 }
 
 }  // namespace ranzo

@@ -10,7 +10,10 @@ namespace ranzo {
 // Writes whole files: Write puts bytes at path. A free name is created new,
 // exclusively and without following a link; where the system can (Linux), the
 // file is written unnamed and linked at the name once it holds every byte, so
-// that a run killed part way leaves no part of a file at any name. A name that
+// that a run killed part way leaves no part of a file at any name; where it
+// cannot (NFS, vfat, CIFS; Windows always), the file is written under the
+// temporary name below and moved to its free name, never replacing, once
+// whole. A name that
 // exists (an earlier run's file, a link, another run's file) is replaced: the
 // bytes go to a temporary file of the same folder ("ranzo32-<process id>.tmp",
 // "ranzo32-<process id>.<writer>.tmp" for the writers after the first), which
@@ -28,6 +31,8 @@ class SafeFileWriter {
 
  private:
   bool WriteNew(const std::string& path, std::string_view bytes);
+  bool WriteNamed(const std::string& path, std::string_view bytes,
+                  bool (*place)(const std::string&, const std::string&));
 
   int writer_;
   bool replacing_ = false;

@@ -33,13 +33,18 @@ class SolutionReader {
   bool OpenSolutionFile(std::string_view databaseName, Console& console);
 
   // Reads the lines of this problem, translates them and appends them, each
-  // with its line end, to the text of its problem file.
-  void AppendSolutionLines(int problemNumber, std::string& problemText, Console& console);
+  // with its line end, to the text of its problem file: "\n" line ends, or
+  // with fileLineEnds the file's own CR LF, so that the caller can append
+  // straight to the file's bytes.
+  void AppendSolutionLines(int problemNumber, std::string& problemText, Console& console,
+                           bool fileLineEnds = false);
 
   void CloseSolutionFile();
 
   // A read error ended the file early (it was reported when it happened).
   bool ReadFailed() const { return readFailed_; }
+  // Some problem took a solution line (a move text was translated for it).
+  bool AnyLine() const { return anyLine_; }
 
   void SetHandler(SolutionLineHandler* handler) { handler_ = handler; }
 
@@ -47,17 +52,23 @@ class SolutionReader {
   void Attach(std::FILE* stream) { file_ = stream, owned_ = false; }
 
  private:
-  static constexpr int kLineBuffer = 1000;
+  static constexpr std::size_t kReadSize = std::size_t{1} << 16;
 
   bool ReadLine(Console& console);
+  bool Refill(Console& console);
+  void Take(const char* bytes, std::size_t n);
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
-  char line_[kLineBuffer] = {};
+  std::string line_;       // the line, its line end included; its first kMaxSolutionLine bytes
+  bool overlong_ = false;  // the line went on beyond those
+  std::string read_;       // the bytes read from the file, from at_ to end_ not yet taken
+  std::size_t at_ = 0, end_ = 0;
   bool pending_ = false;
   bool haveNumber_ = false;  // some line has begun with a number
   int lastNumber_ = 0;
   bool readFailed_ = false;
+  bool anyLine_ = false;
   std::string path_;
   MoveTranslator translator_;
   SolutionLineHandler* handler_ = nullptr;

@@ -157,10 +157,11 @@ class Scan {
 }  // namespace
 
 std::string_view MoveTranslator::Translate(char* moveText, Console& console) {
-  char* end = moveText + ::strnlen(moveText, kMaxMoveText);
-  const std::size_t n = Scan(moveText, end, out_, sideToMove, console).Run();
+  const std::size_t length = ::strnlen(moveText, kMaxMoveText);
+  if (out_.size() < TranslatedCapacity(length)) out_.resize(TranslatedCapacity(length));
+  const std::size_t n = Scan(moveText, moveText + length, out_.data(), sideToMove, console).Run();
   out_[n] = 0;
-  return {out_, n};
+  return {out_.data(), n};
 }
 
 }  // namespace ranzo

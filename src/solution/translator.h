@@ -2,15 +2,22 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "common/console.h"
 
 namespace ranzo {
 
-// The longest move text a solution line can carry: the line buffer holds 999
-// bytes, and the move text starts behind the line's first byte at the earliest.
-constexpr std::size_t kMaxMoveText = 999;
+// The longest solution line read, its line end included: 1 MiB, a thousand
+// times the longest solution of record written on one line. A longer line is
+// reported and skipped whole, never cut into lines, so that what it costs
+// stays the same whatever the file holds.
+constexpr std::size_t kMaxSolutionLine = std::size_t{1} << 20;
+
+// The longest move text a solution line can carry: it starts behind the
+// line's first byte at the earliest.
+constexpr std::size_t kMaxMoveText = kMaxSolutionLine - 1;
 
 // Worst expansion, per row of the scan, of n input bytes:
 //   a square or 同 (2 bytes) becomes a turn mark and the unit (4), plus one
@@ -23,7 +30,8 @@ constexpr std::size_t kMaxMoveText = 999;
 //     and a copy of the rest: at most 2 * rest + 4;
 //   a single odd last byte is copied (1 -> 1).
 // So the text never exceeds 2n + n/20 + 4 bytes, and a NUL follows it.
-constexpr std::size_t kTranslatedCapacity = 2 * kMaxMoveText + kMaxMoveText / 20 + 4 + 1;
+constexpr std::size_t TranslatedCapacity(std::size_t n) { return 2 * n + n / 20 + 4 + 1; }
+constexpr std::size_t kTranslatedCapacity = TranslatedCapacity(kMaxMoveText);
 
 class MoveTranslator {
  public:
@@ -36,7 +44,7 @@ class MoveTranslator {
   std::string_view Translate(char* moveText, Console& console);
 
  private:
-  char out_[kTranslatedCapacity];
+  std::string out_;  // room for the longest text the move text can give; kept
 };
 
 }  // namespace ranzo

@@ -157,8 +157,15 @@ const CheckCase kTwoFaults[] = {
      "：局面が正しくありません（玉方に王手がかかっています）\n"},
 };
 
+// Control bytes of the file are shown as "?", never sent to the terminal.
+const CheckCase kControlBytes[] = {
+    {"an ESC in a move", kGoldMate, 1, {"2\x1B金まで"}, "：1手目 2?金：読めない指し手です\n"},
+    {"a DEL and a BEL in a move", kGoldMate, 1, {"2\x7F金\a/"}, "：1手目 2?金?：読めない指し手です\n"},
+};
+
 TEST(SolutionCheck, FirstFaultOfEachKind) {
-  for (const auto& cases : {std::span<const CheckCase>(kCases), std::span<const CheckCase>(kTwoFaults)}) {
+  for (const auto& cases : {std::span<const CheckCase>(kCases), std::span<const CheckCase>(kTwoFaults),
+                            std::span<const CheckCase>(kControlBytes)}) {
     for (const CheckCase& c : cases) {
       SCOPED_TRACE(c.what);
       SolutionChecker checker;

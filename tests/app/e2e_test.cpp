@@ -208,13 +208,32 @@ TEST(EndToEnd, SolutionFile) {
                      "1 22金合まで1手詰", "4 22金まで1手詰", "3 22金合まで1手詰", "4 13角まで1手詰"})),
       // A line without a space ends the problem's lines, without the mark.
       WithSolutions("line_without_space", 2, Solutions({"1", "1 22金合まで1手詰", "2 22金合まで1手詰"})),
-      // 1,200 bytes come as a piece of 999 and one of 201 that begins with no
-      // number: it counts for problem 1, and its text behind its space closes it.
+      // A line of 1,200 bytes is read whole: problem 1 gets all of its moves
+      // and its closing phrase; problem 2 its own line.
       WithSolutions("long_line", 2, LongLine(1200, " まで99手詰") + Solutions({"2 22金合まで1手詰"})),
-      // The rest of an over-long closing line carries the finished problem's number.
+      // A closing line of over 999 bytes closes its problem, the next problem's line follows.
       WithSolutions("long_closing_line", 2,
                     "1 " + Sjis("22金合まで1手詰") + std::string(1100, ' ') + "\r\n" +
                         Solutions({"2 22金合まで1手詰"})),
+      // 300 moves on one line, then problems 2 and 3: each problem its own lines.
+      WithSolutions(
+          "long_line_of_moves", 3,
+          "1 " +
+              [] {
+                std::string moves;
+                for (int i = 0; i < 300; ++i) moves += Sjis("12銀");
+                return moves;
+              }() +
+              Sjis("まで1手詰") + "\r\n" + Solutions({"2 22金合まで1手詰", "3 22金合まで1手詰"})),
+      // A line over 1 MiB is left out whole and said; the problems behind it
+      // keep their lines.
+      WithSolutions("line_too_long", 3,
+                    Solutions({"1 22金合まで1手詰"}) + "2 " + std::string(std::size_t{1} << 20, 'x') +
+                        "\r\n" + Solutions({"3 22金合まで1手詰"})),
+      // Carriage returns alone end lines too, as on old Macs.
+      WithSolutions(
+          "cr_line_ends", 2,
+          Solutions({"1 22金合まで1手詰", "2 33角成同玉", "2 23飛/", "2 12玉13飛同玉同飛まで5手詰"}, "\r")),
       WithSolutions(
           "lf_line_ends", 2,
           Solutions({"1 22金合まで1手詰", "2 33角成同玉", "2 23飛/", "2 12玉13飛同玉同飛まで5手詰"}, "\n")),
@@ -241,11 +260,18 @@ TEST(EndToEnd, Options) {
     WriteFile(d / "tsume.tjn",
               Solutions({"1 22金合まで1手詰", "2 33角成同玉23飛/", "2 12玉13飛同玉同飛まで5手詰"}));
   };
+  const auto empty = [](const fs::path& d) {
+    WriteRecords(d / "tsume.dia", {SpringProblem(), SnowProblem()});
+    WriteFile(d / "tsume.tjn", "");
+  };
   const Scenario scenarios[] = {
       {"help", {"--help", "tsume"}, typical, {}},
       {"unknown_option", {"--fast", "tsume"}, typical, {}},
       {"check_without_database", {"--check"}, typical, {}},
       {"check_typical", {"--check", "tsume"}, typical, {}},
+      // An empty solution file gives nothing to judge: said, and --check ends in status 1.
+      {"check_empty_solutions", {"--check", "tsume"}, empty, {}},
+      {"solve_empty_solutions", {"--solve", "tsume"}, empty, {}},
       // Writers 1 to 4; any other value is refused as an unknown option.
       {"writers_out_of_range", {"--writers", "5", "tsume"}, typical, {}},
       {"writers_missing", {"--writers"}, typical, {}},

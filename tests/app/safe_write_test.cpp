@@ -62,6 +62,92 @@ TEST(SafeWrites, ARerunReplacesTheEarlierFiles) {
   ExpectNoTemporaryFiles(dir.path());
 }
 
+// The database of WriteDatabase, its three problems again and again.
+void WriteLongDatabase(const fs::path& dir, const char* title, int times) {
+  WriteDatabase(dir, "t", title);
+  const std::string three = ReadFile(dir / "t.dia");
+  std::string all;
+  for (int i = 0; i < times; ++i) all += three;
+  WriteFile(dir / "t.dia", all);
+}
+
+// Two versions of the same problems that take the same work, their files
+// differing in length by the title: a file torn between them holds the
+// shorter version's bytes and the longer one's tail.
+void WriteVersion(const fs::path& dir, int version, int problems) {
+  WriteLongDatabase(dir, version == 0 ? "春の詰将棋" : "春", (problems + 2) / 3);
+  std::string tjn;
+  for (int n = 1; n <= problems; ++n) tjn += Solutions({(std::to_string(n) + " 24飛同玉23金/").c_str()});
+  WriteFile(dir / "t.tjn", tjn);
+}
+
+// Killed part way, in a fresh folder and in the folder of an earlier run
+// (where each file goes through its writer's temporary file), with one writer
+// and with four: every problem file there is whole, the run's or the earlier
+// one, and nothing else is left but at most a temporary file per writer.
+TEST(SafeWrites, AKilledRunLeavesOnlyWholeFiles) {
+  constexpr int kProblems = 6000;
+  std::map<std::string, std::string> versions[2];
+  std::size_t consoleSize = 0;
+  for (int v = 0; v < 2; ++v) {
+    TempDir dir;
+    WriteVersion(dir.path(), v, kProblems);
+    const RunResult r = RunIn(dir.path(), {"t"});
+    ASSERT_EQ(r.status, 0);
+    consoleSize = r.console.size();
+    versions[v] = ReadTree(dir.path());
+  }
+  // Where no file can be made unnamed (NFS, vfat, CIFS: the shim refuses
+  // O_TMPFILE; Windows always), every file is written under a temporary name.
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+  };
+  std::vector<Case> systems = {{"unnamed files", {}}};
+#ifndef _WIN32
+  systems.push_back({"no unnamed files",
+                     {"LD_PRELOAD=" FAULT_READ_LIB, "RANZO_FAULT_NO_UNNAMED=1",
+                      "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"}});
+#endif
+  for (const Case& system : systems)
+    for (const char* writers : {"1", "4"}) {
+      for (const bool rerun : {false, true}) {
+        SCOPED_TRACE(std::string(system.what) + ", " + (rerun ? "a re-run" : "a fresh folder") +
+                     ", writers " + writers);
+        TempDir dir;
+        if (rerun) {
+          WriteVersion(dir.path(), 1, kProblems);
+          ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
+        }
+        WriteVersion(dir.path(), 0, kProblems);
+        RunOptions kill;
+        kill.env = system.env;
+        kill.killAfterConsole = static_cast<long>(consoleSize / 3);
+        const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"}, kill);
+        ASSERT_EQ(r.status, -1) << "the run ended before it was killed";
+        int temporary = 0, written = 0;
+        for (const auto& [name, bytes] : ReadTree(dir.path())) {
+          if (name == "t.dia" || name == "t.tjn") continue;
+          if (name.rfind("ranzo32-", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".tmp") {
+            ++temporary;
+            continue;
+          }
+          const auto fresh = versions[0].find(name);
+          ASSERT_NE(fresh, versions[0].end()) << "a stray file " << name;
+          if (bytes == fresh->second) {
+            ++written;
+          } else {
+            ASSERT_TRUE(rerun && bytes == versions[1].at(name))
+                << name << " is torn: " << bytes.size() << " bytes";
+          }
+        }
+        EXPECT_LE(temporary, std::stoi(writers));
+        EXPECT_GT(written, 0);
+        EXPECT_LT(written, kProblems);
+      }
+    }
+}
+
 #ifndef _WIN32
 
 // A link planted at a problem file's name is replaced by the file; its target,
@@ -181,25 +267,6 @@ TEST(SafeWrites, AFailingRerunLeavesTheEarlierFilesWhole) {
 
 // Two runs of different databases write the same names into one folder at
 // once: every file is one run's whole file, never a mix.
-// The database of WriteDatabase, its three problems again and again.
-void WriteLongDatabase(const fs::path& dir, const char* title, int times) {
-  WriteDatabase(dir, "t", title);
-  const std::string three = ReadFile(dir / "t.dia");
-  std::string all;
-  for (int i = 0; i < times; ++i) all += three;
-  WriteFile(dir / "t.dia", all);
-}
-
-// Two versions of the same problems that take the same work, their files
-// differing in length by the title: a file torn between them holds the
-// shorter version's bytes and the longer one's tail.
-void WriteVersion(const fs::path& dir, int version, int problems) {
-  WriteLongDatabase(dir, version == 0 ? "春の詰将棋" : "春", (problems + 2) / 3);
-  std::string tjn;
-  for (int n = 1; n <= problems; ++n) tjn += Solutions({(std::to_string(n) + " 24飛同玉23金/").c_str()});
-  WriteFile(dir / "t.tjn", tjn);
-}
-
 TEST(SafeWrites, ConcurrentRunsLeaveOnlyWholeFiles) {
   constexpr int kProblems = 600;
   std::map<std::string, std::string> versions[2];
@@ -239,58 +306,6 @@ TEST(SafeWrites, ConcurrentRunsLeaveOnlyWholeFiles) {
   }
 }
 
-// Killed part way, in a fresh folder and in the folder of an earlier run
-// (where each file goes through its writer's temporary file), with one writer
-// and with four: every problem file there is whole, the run's or the earlier
-// one, and nothing else is left but at most a temporary file per writer.
-TEST(SafeWrites, AKilledRunLeavesOnlyWholeFiles) {
-  constexpr int kProblems = 6000;
-  std::map<std::string, std::string> versions[2];
-  std::size_t consoleSize = 0;
-  for (int v = 0; v < 2; ++v) {
-    TempDir dir;
-    WriteVersion(dir.path(), v, kProblems);
-    const RunResult r = RunIn(dir.path(), {"t"});
-    ASSERT_EQ(r.status, 0);
-    consoleSize = r.console.size();
-    versions[v] = ReadTree(dir.path());
-  }
-  for (const char* writers : {"1", "4"}) {
-    for (const bool rerun : {false, true}) {
-      SCOPED_TRACE(std::string(rerun ? "a re-run" : "a fresh folder") + ", writers " + writers);
-      TempDir dir;
-      if (rerun) {
-        WriteVersion(dir.path(), 1, kProblems);
-        ASSERT_EQ(RunIn(dir.path(), {"t"}).status, 0);
-      }
-      WriteVersion(dir.path(), 0, kProblems);
-      RunOptions kill;
-      kill.killAfterConsole = static_cast<long>(consoleSize / 3);
-      const RunResult r = RunIn(dir.path(), {"--writers", writers, "t"}, kill);
-      ASSERT_EQ(r.status, -1) << "the run ended before it was killed";
-      int temporary = 0, written = 0;
-      for (const auto& [name, bytes] : ReadTree(dir.path())) {
-        if (name == "t.dia" || name == "t.tjn") continue;
-        if (name.rfind("ranzo32-", 0) == 0 && name.size() > 12 && name.substr(name.size() - 4) == ".tmp") {
-          ++temporary;
-          continue;
-        }
-        const auto fresh = versions[0].find(name);
-        ASSERT_NE(fresh, versions[0].end()) << "a stray file " << name;
-        if (bytes == fresh->second) {
-          ++written;
-        } else {
-          ASSERT_TRUE(rerun && bytes == versions[1].at(name))
-              << name << " is torn: " << bytes.size() << " bytes";
-        }
-      }
-      EXPECT_LE(temporary, std::stoi(writers));
-      EXPECT_GT(written, 0);
-      EXPECT_LT(written, kProblems);
-    }
-  }
-}
-
 // An input that is also a problem file's name (the database, or the solution
 // file, linked under it): the name is replaced, never written through, and
 // the input is read to its end, unchanged.
@@ -325,22 +340,112 @@ TEST(SafeWrites, AConsoleThatFailsIsReported) {
   struct Case {
     const char* what;
     RunOptions options;
+    bool html = false;
   };
   std::size_t largest = 0;
   for (const auto& [name, bytes] : reference) largest = std::max(largest, bytes.size());
-  Case cases[] = {{"a full device", {}}, {"closed", {}}, {"over a file size limit", {}}};
+  Case cases[] = {{"a full device", {}},
+                  {"closed", {}},
+                  {"over a file size limit", {}},
+                  {"a pipe whose reader has gone (head, less)", {}},
+                  {"a pipe whose reader has gone, with the page", {}, true}};
   cases[0].options.output = "/dev/full";
   cases[1].options.output = "-";
   cases[2].options.fileSizeLimit =
       static_cast<long>(largest);  // every problem file fits, the console does not
+  cases[3].options.output = cases[4].options.output = "|";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteLongDatabase(dir.path(), "春の詰将棋", 14);  // a console longer than any file
-    const RunResult r = RunIn(dir.path(), {"t"}, c.options);
+    const RunResult r =
+        RunIn(dir.path(), c.html ? std::vector<std::string>{"--html", "t"} : std::vector<std::string>{"t"},
+              c.options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.errors, Sjis("標準出力に書けません。\a\n"));
     for (const auto& [name, bytes] : reference) EXPECT_EQ(ReadFile(dir.path() / name), bytes) << name;
+    if (c.html) {
+      EXPECT_NE(ReadFile(dir.path() / "t.html").find("</html>"), std::string::npos);
+    }
+  }
+}
+
+// One problem's console text, over the 64 KiB held in memory, goes through a
+// temporary file that fails: full, or failing while it is read back. The run
+// says its console failed (the status and standard error), the problem files
+// are whole, and where the file was full nothing of the console is lost.
+TEST(SafeWrites, ATemporaryFileThatFailsIsAFailedConsole) {
+  TempDir ref;
+  const auto prepare = [](const fs::path& dir) {
+    WriteRecords(dir / "t.dia", {SpringProblem(), SpringProblem()});
+    std::string tjn = Solutions({"1 22金合まで1手詰"});
+    for (int i = 0; i < 10000; ++i) tjn += "1 stale\r\n";  // a line each on the console
+    tjn += Solutions({"2 22金合まで1手詰"});
+    WriteFile(dir / "t.tjn", tjn);
+  };
+  prepare(ref.path());
+  const RunResult whole = RunIn(ref.path(), {"t"});
+  ASSERT_EQ(whole.status, 0);
+  ASSERT_GT(whole.console.size(), 200'000u);
+  struct Case {
+    const char* what;
+    const char* fault;
+    bool complete;  // the console still holds every byte
+  };
+  for (const Case& c : {Case{"a full temporary folder", "RANZO_FAULT_TEMP_FULL=1", true},
+                        Case{"a read that fails", "RANZO_FAULT_TEMP_READ=70000", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    prepare(dir.path());
+    RunOptions o;
+    o.env = {"LD_PRELOAD=" FAULT_READ_LIB, c.fault, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+    const RunResult r = RunIn(dir.path(), {"t"}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, Sjis("標準出力に書けません。\a\n"));
+    if (c.complete) {
+      EXPECT_EQ(r.console, whole.console);
+    } else {
+      EXPECT_LT(r.console.size(), whole.console.size());
+    }
+    for (const char* name : {"t0001.KI2", "t0002.KI2"})
+      EXPECT_EQ(ReadFile(dir.path() / name), ReadFile(ref.path() / name)) << name;
+  }
+}
+
+// Problems of many solution lines are not held side by side, nor each twice:
+// twenty of 100,000 lines (a file of 1.9 MB each) convert within 64 MB of
+// address space, with four writers, every file whole.
+TEST(SafeWrites, ProblemsOfManyLinesDoNotFillTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+  if (std::getenv("RANZO_WRAPPER") != nullptr) GTEST_SKIP() << "a wrapper takes memory of its own";
+  constexpr int kProblems = 20, kLines = 100'000;
+  const auto prepare = [](const fs::path& dir) {
+    WriteRecords(dir / "t.dia", std::vector<RecordBuilder>(kProblems, SpringProblem()));
+    std::ofstream tjn(dir / "t.tjn", std::ios::binary);
+    for (int n = 1; n <= kProblems; ++n) {
+      const std::string line = std::to_string(n) + " " + Sjis("24飛同玉23金/") + "\r\n";
+      for (int i = 1; i < kLines; ++i) tjn << line;
+      tjn << std::to_string(n) << " " << Sjis("12玉13飛成まで5手詰") << "\r\n";
+    }
+  };
+  TempDir free, limited;
+  prepare(free.path());
+  prepare(limited.path());
+  ASSERT_EQ(RunIn(free.path(), {"t"}).status, 0);
+  RunOptions limit;
+  limit.memoryLimit = 64l << 20;
+  const RunResult r = RunIn(limited.path(), {"--writers", "4", "t"}, limit);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  const auto expected = ReadTree(free.path());
+  const auto written = ReadTree(limited.path());
+  EXPECT_EQ(written.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    if (name == "t.tjn" || name == "t.dia") continue;
+    EXPECT_GT(bytes.size(), 1'800'000u) << name;
+    const auto it = written.find(name);
+    EXPECT_TRUE(it != written.end() && it->second == bytes) << name;
   }
 }
 

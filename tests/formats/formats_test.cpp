@@ -232,5 +232,36 @@ TEST(Formats, TheRecordsTexts) {
   EXPECT_NE(jkf.find(R"("作者":"a\"b\\c")"), std::string::npos) << jkf;
 }
 
+// Control bytes of the record's texts and of a move text that did not resolve
+// become spaces in KIF, CSA and JKF: none reaches a file but the line ends.
+TEST(Formats, ControlBytesBecomeSpaces) {
+  const struct {
+    const char* what;
+    std::string byte;
+  } cases[] = {{"ESC", "\x1B"}, {"BEL", "\a"}, {"DEL", "\x7F"},
+               {"TAB", "\t"},   {"CR", "\r"},  {"NUL+1", "\x01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::RecordBuilder record;
+    record.Title("t" + c.byte + "x").Author("a" + c.byte + "b").Remarks("r" + c.byte + "s");
+    Played p;
+    StringConsole console;
+    DecodeProblemRecord(record.Record(), "db", 1, p.problem, console);
+    p.builder.Begin(p.problem);
+    p.builder.Stop(1, "22" + c.byte + "x");
+    const Game& game = p.builder.Finish();
+    std::string kif, csa, jkf;
+    WriteKif(game, kif);
+    WriteCsa(game, "SHIFT_JIS", csa);
+    WriteJkf(game, jkf);
+    for (const std::string* out : {&kif, &csa, &jkf}) {
+      for (const char b : *out)
+        EXPECT_TRUE(b == '\n' || (static_cast<unsigned char>(b) >= 0x20 && b != 0x7F)) << *out;
+      for (const char* text : {"t x", "a b", "r s", "22 x"})
+        EXPECT_NE(out->find(text), std::string::npos) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ranzo::formats

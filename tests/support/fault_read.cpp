@@ -5,7 +5,11 @@
 // under a name ending in $RANZO_FAULT_CLOSE, or created unnamed and linked at
 // such a name (linkat(2) from /proc/self/fd), is closed, but its close(2)
 // reports EIO, as a delayed write error does (on a network file system, say):
-// the one failure a local disk cannot be made to give on demand.
+// the one failure a local disk cannot be made to give on demand. With
+// $RANZO_FAULT_NO_UNNAMED set, open(2) refuses O_TMPFILE (EOPNOTSUPP), as NFS,
+// vfat and CIFS do. The temporary files of tmpfile(3) fill a full device
+// with $RANZO_FAULT_TEMP_FULL set (they are /dev/full), and read
+// $RANZO_FAULT_TEMP_READ bytes before they fail, as above.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,6 +58,19 @@ extern "C" std::FILE* fopen(const char* path, const char* mode) {
   return file;
 }
 
+extern "C" std::FILE* tmpfile() {
+  static auto real = Real<std::FILE* (*)()>("tmpfile");
+  if (std::getenv("RANZO_FAULT_TEMP_FULL") != nullptr) return fopen("/dev/full", "w+");
+  std::FILE* file = real();
+  const char* after = std::getenv("RANZO_FAULT_TEMP_READ");
+  if (file != nullptr && after != nullptr) {
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    target = file;
+    budget = std::strtoul(after, nullptr, 10);
+  }
+  return file;
+}
+
 extern "C" int open(const char* path, int flags, ...) {
   static auto real = Real<int (*)(const char*, int, ...)>("open");
   mode_t mode = 0;
@@ -62,6 +79,10 @@ extern "C" int open(const char* path, int flags, ...) {
     va_start(args, flags);
     mode = va_arg(args, mode_t);
     va_end(args);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("RANZO_FAULT_NO_UNNAMED") != nullptr) {
+    errno = EOPNOTSUPP;
+    return -1;
   }
   const int fd = real(path, flags, mode);
   const char* closing = std::getenv("RANZO_FAULT_CLOSE");

@@ -58,7 +58,7 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
                      const RunOptions& options) {
   RunResult result;
   if (options.fileSizeLimit >= 0 || !options.env.empty() || options.unprivileged ||
-      options.memoryLimit >= 0 || !options.output.empty() || options.killAfterConsole >= 0) {
+      options.memoryLimit >= 0 || !options.output.empty()) {
     result.console = "RunOptions need the POSIX runner";
     return result;
   }
@@ -81,9 +81,23 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   PROCESS_INFORMATION process{};
   if (CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, workDir.c_str(), &startup,
                      &process)) {
+    bool killed = false;
+    if (options.killAfterConsole >= 0) {
+      // Watched until the console has grown that far, then ended where it stands.
+      while (WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExA(out.c_str(), GetFileExInfoStandard, &data) &&
+            ((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) >=
+                static_cast<unsigned long long>(options.killAfterConsole)) {
+          killed = TerminateProcess(process.hProcess, 1) != 0;
+          WaitForSingleObject(process.hProcess, INFINITE);
+          break;
+        }
+      }
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) result.status = ShellStatus(code);
+    if (!killed && GetExitCodeProcess(process.hProcess, &code)) result.status = ShellStatus(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
@@ -157,8 +171,14 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
   const pid_t pid = fork();
   if (pid == 0) {
     const std::string& target = options.output.empty() ? out : options.output;
+    int ends[2];
     if (target == "-") {
       close(1);
+    } else if (target == "|") {
+      if (pipe(ends) != 0 || dup2(ends[1], 1) < 0) _exit(120);
+      close(ends[0]);
+      close(ends[1]);
+      signal(SIGPIPE, SIG_DFL);  // as a shell leaves it
     } else {
       const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(120);

@@ -12,14 +12,16 @@ struct RunResult {
   std::string errors;   // every byte of standard error (POSIX runner only)
 };
 
-// The options are POSIX only: on Windows a run that asks for one fails
-// (status -1 and a console that says why).
+// The options are POSIX only but killAfterConsole: on Windows a run that asks
+// for another fails (status -1 and a console that says why).
 struct RunOptions {
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, when not negative
   std::vector<std::string> env;  // NAME=VALUE, added to the environment
   bool unprivileged = false;     // as root, run as nobody, so that permissions count
   long memoryLimit = -1;         // RLIMIT_AS in bytes, when not negative
-  std::string output;  // standard output: a path to open ("/dev/full"), "-" for closed; empty: captured
+  // Standard output: a path to open ("/dev/full"), "-" for closed, "|" for a
+  // pipe whose reader has gone; empty: captured.
+  std::string output;
   long killAfterConsole = -1;  // SIGKILL the run once its captured console holds this many bytes
 };
 
