@@ -3,9 +3,10 @@
 generated problems of 1 to 15 plies, each solved by ranzo_mate (release
 build, one thread, a fresh process for each classic, startup included).
 
-It prints a table: problem, known length, the solver's answer, wall time,
-nodes, nodes per second and peak RSS; then the generated set's problems per
-second. A length that differs from the known one is marked WRONG and makes
+It prints the load averages, a table: problem, known length, the solver's
+answer, wall time, nodes, nodes per second, peak RSS and the share of table
+looks that found an entry; then short positions once left undecided, and the
+generated set's problems per second; the load averages again. A length that differs from the known one is marked WRONG and makes
 the exit status 1.
 
     python3 bench/mate.py [--build build/release] [--seconds 60] [--generated 1000] [--no-classics]
@@ -23,17 +24,28 @@ CLASSICS = os.path.join(ROOT, "..", "shared", "cases", "mate", "classics.tsv")
 SET = {"P": 18, "L": 4, "N": 4, "S": 4, "G": 4, "B": 2, "R": 2}
 
 
-def run(exe, lines, seconds, hash_mb, nodes=None):
-    """Solves lines in one process; the output lines, wall time and peak RSS (MB)."""
+def load():
+    """The machine's load averages (1, 5, 15 minutes), as uptime shows them."""
+    return " ".join(f"{x:.2f}" for x in os.getloadavg())
+
+
+def run(exe, lines, seconds, hash_mb, nodes=None, stats=None):
+    """Solves lines in one process; the output lines, wall time and peak RSS (MB).
+    With stats (a list), the table's counts printed on stderr are added to it."""
     start = time.perf_counter()
     limits = ["--seconds", str(seconds)] + (["--nodes", str(nodes)] if nodes else [])
-    proc = subprocess.Popen([exe, "--hash", str(hash_mb)] + limits,
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    proc.stdin.write("\n".join(lines) + "\n")
-    proc.stdin.close()
-    out = proc.stdout.read()
-    _, _, usage = os.wait4(proc.pid, 0)
-    proc.returncode = 0
+    limits += ["--stats"] if stats is not None else []
+    with tempfile.TemporaryFile("w+") as err:
+        proc = subprocess.Popen([exe, "--hash", str(hash_mb)] + limits,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err, text=True)
+        proc.stdin.write("\n".join(lines) + "\n")
+        proc.stdin.close()
+        out = proc.stdout.read()
+        _, _, usage = os.wait4(proc.pid, 0)
+        proc.returncode = 0
+        err.seek(0)
+        if stats is not None:
+            stats.extend(line.strip() for line in err if line.startswith("table"))
     return out.splitlines(), time.perf_counter() - start, usage.ru_maxrss / 1024
 
 
@@ -44,19 +56,51 @@ def classics(exe, seconds, hash_mb):
             if line.startswith("#") or not line.strip():
                 continue
             name, length, _source, sfen = line.rstrip("\n").split("\t")
-            out, wall, rss = run(exe, [sfen], seconds, hash_mb)
+            stats = []
+            out, wall, rss = run(exe, [sfen], seconds, hash_mb, stats=stats)
             out = out[0] if out else ""
+            found = stats[-1].split(", ")[1].split()[0] if stats else "?"
             fields = out.split()
             answer = " ".join(fields[:2]) if fields and fields[0] == "mate" else (fields[0] if fields else "?")
             nodes = int(fields[2] if fields[0] == "mate" else fields[1]) if len(fields) > 2 else 0
             want = "nomate" if length == "-1" else f"mate {length}"
             mark = "" if answer == want else (" WRONG" if answer != "unknown" else " (undecided)")
             wrong += answer not in (want, "unknown")
-            rows.append((name, length, answer + mark, wall, nodes, rss))
-    print(f"| problem | plies | answer | wall s | nodes | nodes/s | peak RSS MB |")
-    print(f"|---|---|---|---|---|---|---|")
-    for name, length, answer, wall, nodes, rss in rows:
-        print(f"| {name} | {length} | {answer} | {wall:.2f} | {nodes:,} | {nodes / wall:,.0f} | {rss:.0f} |")
+            rows.append((name, length, answer + mark, wall, nodes, rss, found))
+    print(f"| problem | plies | answer | wall s | nodes | nodes/s | peak RSS MB | table looks found |")
+    print(f"|---|---|---|---|---|---|---|---|")
+    for name, length, answer, wall, nodes, rss, found in rows:
+        print(f"| {name} | {length} | {answer} | {wall:.2f} | {nodes:,} | {nodes / wall:,.0f} | {rss:.0f} | {found} |")
+    return wrong
+
+
+# Short positions that were left undecided within the default node limit of
+# --solve (10 M): the answers public solvers give, with and without the
+# futile-drop rule (a length of -1: no mate).
+HARD_SHORT = [
+    ("4R3R/6k2/8b/9/9/9/9/9/9 b - 1", -1, -1),
+    ("4R2GR/6k2/8b/6B2/9/9/9/9/9 b - 1", 17, 19),
+]
+
+
+def hard_short(exe, hash_mb):
+    wrong = 0
+    print()
+    print("| short position | rule | answer | wall s | nodes (limit 10 M) |")
+    print("|---|---|---|---|---|")
+    for sfen, rule, plain in HARD_SHORT:
+        for flag, length in (([], rule), (["--plain"], plain)):
+            start = time.perf_counter()
+            proc = subprocess.run([exe, "--hash", str(hash_mb), "--nodes", "10000000"] + flag,
+                                  input=sfen + "\n", capture_output=True, text=True)
+            wall = time.perf_counter() - start
+            fields = proc.stdout.split()
+            answer = " ".join(fields[:2]) if fields and fields[0] == "mate" else (fields[0] if fields else "?")
+            nodes = int(fields[2] if fields and fields[0] == "mate" else fields[1]) if len(fields) > 1 else 0
+            want = "nomate" if length < 0 else f"mate {length}"
+            mark = "" if answer == want else (" WRONG" if answer != "unknown" else " (undecided)")
+            wrong += answer not in (want, "unknown")
+            print(f"| {sfen} | {'plain' if flag else 'futile'} | {answer}{mark} | {wall:.2f} | {nodes:,} |")
     return wrong
 
 
@@ -138,9 +182,13 @@ def main():
     parser.add_argument("--no-classics", action="store_true")
     args = parser.parse_args()
     exe = os.path.join(args.build, "ranzo_mate")
+    print(f"load average before: {load()}")
     wrong = 0 if args.no_classics else classics(exe, args.seconds, args.hash)
+    if not args.no_classics:
+        wrong += hard_short(exe, args.hash)
     if args.generated:
         wrong += generated(exe, args.generated, 256)
+    print(f"load average after: {load()}")
     sys.exit(1 if wrong else 0)
 
 

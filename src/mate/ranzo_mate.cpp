@@ -3,6 +3,8 @@
 // "mate N", "nomate" or "unknown", the nodes, the milliseconds and the main
 // line in USI. With --usi, or when the first line of stdin is "usi", a mate
 // engine for shogi GUIs that speaks the USI protocol (mate/usi_engine.h).
+// A position of 後手 to move is solved for 後手 (its moves in the position's
+// own squares).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "mate/line.h"
 #include "mate/solver.h"
+#include "mate/turn.h"
 #include "mate/usi_engine.h"
 #include "shogi/usi.h"
 
@@ -21,7 +24,7 @@ namespace {
 using ranzo::mate::Outcome;
 
 constexpr const char* kUsage =
-    "usage: ranzo_mate [--hash MB] [--nodes N] [--seconds S] [--plain] [FILE...]\n"
+    "usage: ranzo_mate [--hash MB] [--nodes N] [--seconds S] [--plain] [--stats] [FILE...]\n"
     "       ranzo_mate --usi [--hash MB] [--nodes N] [--plain]\n"
     "       ranzo_mate --help | --version\n"
     "Solves the mating problems of the SFEN lines of the files, or of stdin, one\n"
@@ -30,15 +33,19 @@ constexpr const char* kUsage =
     "  --hash MB     the table's size (default 256)\n"
     "  --nodes N     nodes a problem may take (default 100000000; with --usi none)\n"
     "  --seconds S   seconds a problem may take (default none)\n"
-    "  --plain       every interposition counted, the futile ones too\n";
+    "  --plain       every interposition counted, the futile ones too\n"
+    "  --stats       the table's counts on stderr after each problem\n";
 
 void Usage() { std::fputs(kUsage, stderr); }
 
-void SolveLine(ranzo::mate::Solver& solver, std::string line) {
+void SolveLine(ranzo::mate::Solver& solver, std::string line, bool stats) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   if (line.empty() || line[0] == '#') return;
   ranzo::shogi::Position pos;
   const std::string error = ranzo::shogi::ReadSfen(line, pos);
+  // 後手 mating: solved turned round, the moves shown in the position's squares.
+  const bool turned = error.empty() && ranzo::mate::SecondPlayerMates(pos);
+  if (turned) pos = ranzo::mate::TurnRound(pos);
   if (!error.empty() || pos.ToMove() != ranzo::shogi::kAttacker || pos.King(ranzo::shogi::kDefender) == 0 ||
       pos.InCheck(ranzo::shogi::kDefender)) {
     std::printf("unknown 0 0 (%s)\n",
@@ -55,9 +62,21 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line) {
                         : s.outcome == Outcome::kProven && s.exact ? "mate " + std::to_string(s.length)
                                                                    : "unknown";
   std::printf("%s %llu %.0f", verdict.c_str(), static_cast<unsigned long long>(s.nodes), ms);
-  for (const auto& m : s.line) std::printf(" %s", ranzo::shogi::UsiMove(m).c_str());
+  for (const auto& m : s.line)
+    std::printf(" %s", ranzo::shogi::UsiMove(turned ? ranzo::mate::TurnRound(m) : m).c_str());
   std::printf("\n");
   std::fflush(stdout);
+  if (stats) {
+    const auto& t = solver.TableCounts();
+    const auto share = [&](std::uint64_t n) {
+      return t.looks ? 100.0 * static_cast<double>(n) / static_cast<double>(t.looks) : 0.0;
+    };
+    std::fprintf(
+        stderr,
+        "table since the start: %llu looks, %.1f%% found, %.1f%% decided; %llu entries made, %llu of them in place of another\n",
+        static_cast<unsigned long long>(t.looks), share(t.found), share(t.decided),
+        static_cast<unsigned long long>(t.stores), static_cast<unsigned long long>(t.replaced));
+  }
 }
 
 }  // namespace
@@ -65,7 +84,7 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line) {
 int main(int argc, char** argv) {
   std::size_t hashMb = 256;
   ranzo::mate::Limits limits;
-  bool plain = false, usi = false, nodesGiven = false;
+  bool plain = false, usi = false, nodesGiven = false, stats = false;
   int first = 1;
   for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
     const std::string option = argv[first];
@@ -84,6 +103,8 @@ int main(int argc, char** argv) {
       plain = true;
     } else if (option == "--usi") {
       usi = true;
+    } else if (option == "--stats") {
+      stats = true;
     } else {
       return Usage(), 2;
     }
@@ -112,7 +133,7 @@ int main(int argc, char** argv) {
   solver.SetLimits(limits);
   solver.CountFutileDrops(!plain);
   if (stdinLine) {
-    do SolveLine(solver, line);
+    do SolveLine(solver, line, stats);
     while (std::getline(std::cin, line));
     return 0;
   }
@@ -122,7 +143,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ranzo_mate: cannot read %s\n", argv[i]);
       return 1;
     }
-    while (std::getline(in, line)) SolveLine(solver, line);
+    while (std::getline(in, line)) SolveLine(solver, line, stats);
   }
   return 0;
 }

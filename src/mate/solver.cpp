@@ -27,6 +27,20 @@ std::uint32_t Sum(std::uint32_t a, std::uint32_t b) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, kInfinite));
 }
 
+// Beyond a few checks the count guides the search no better.
+constexpr std::size_t kChecksCounted = 4;
+// The plies left at or below which a new attacker's node is not counted.
+constexpr int kFewPlies = 2;
+
+// The disproof hand of a position where the attacker has no check: more
+// pieces of a kind it holds give no new check, a first piece of a kind may.
+Hand NoCheckHand(Hand hand) {
+  Hand h = Hand::Full();
+  for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
+    if (hand.Count(k) == 0) h.Set(k, 0);
+  return h;
+}
+
 int BoundPlusOne(int bound) { return bound >= kNoBound ? kNoBound : bound + 1; }
 
 double Now() {
@@ -183,6 +197,25 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
   } else {
     c.pn = 1;
     c.dn = 1;
+    // With few plies left the node is decided within a few moves anyway:
+    // counting its checks first costs more than it saves.
+    if (childLimit <= kFewPlies) return;
+    // The attacker's checks: none decides the child at once (no mate from
+    // there, whatever the path); their count is its first disproof number,
+    // so that the defender's answer leaving the fewest is tried first.
+    Position child = parent;
+    child.SetToMove(mover);
+    child.Play(c.move);
+    MoveList checks;
+    shogi::GenerateChecks(child, checks);
+    if (checks.Size() == 0) {
+      c.pn = kInfinite;
+      c.dn = 0;
+      c.length = kNoBound;
+      c.result = NoCheckHand(c.hand);
+      return;
+    }
+    c.dn = static_cast<std::uint32_t>(std::min<std::size_t>(checks.Size(), kChecksCounted));
   }
 }
 
@@ -215,10 +248,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
       out.pn = kInfinite;
       out.dn = 0;
       out.length = kNoBound;
-      Hand h = Hand::Full();
-      for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
-        if (out.hand.Count(k) == 0) h.Set(k, 0);
-      out.result = h;
+      out.result = NoCheckHand(out.hand);
       return false;
     }
     for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);

@@ -67,6 +67,8 @@ class Solver {
   // After a disproof: the length within which no mate exists (kNoBound: none at all).
   int LastBound() const { return lastBound_; }
   std::uint64_t Nodes() const { return nodes_; }
+  // What the table did since the last Clear, for measuring.
+  const Table::Counts& TableCounts() const { return table_.Counted(); }
 
  private:
   struct Child;

@@ -62,6 +62,7 @@ void Table::Clear() {
   mask_ = std::min(capacity_, kFirstClusters) - 1;
   reached_ = mask_ + 1;
   used_ = 0;
+  counts_ = {};
 }
 
 void Table::NextAge() {
@@ -128,6 +129,9 @@ Probe Table::Look(std::uint64_t key, Hand hand, int limit) const {
       best = {e.pn, e.dn, 0, e.hand, true};
     }
   }
+  ++counts_.looks;
+  counts_.found += best.found;
+  counts_.decided += best.found && (best.pn == 0 || best.dn == 0);
   return best;
 }
 
@@ -149,14 +153,18 @@ Entry& Table::Slot(std::uint64_t key, Hand hand, Kind kind) {
            std::min<std::uint32_t>(x.work, 0xFFFFFFF);
   };
   std::size_t victim = kWays;
+  bool free = false;
   for (std::size_t i = 0; i < kWays; ++i) {
     if (!Live(cluster, i)) {
       victim = i;
+      free = true;
       ++used_;
       break;
     }
     if (victim == kWays || worth(cluster.entries[i]) < worth(cluster.entries[victim])) victim = i;
   }
+  ++counts_.stores;
+  counts_.replaced += !free;
   cluster.keys[victim] = key;
   cluster.entries[victim] = Entry{};
   return cluster.entries[victim];

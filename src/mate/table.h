@@ -67,6 +67,14 @@ class Table {
   void Isolate(bool isolated) { isolated_ = isolated; }
   std::size_t Size() const { return size_; }
 
+  // Counts since the last Clear, for measuring: the looks, those that found
+  // an entry, those that found one decided; the entries made (not those
+  // updated in place), those made in place of a live entry.
+  struct Counts {
+    std::uint64_t looks = 0, found = 0, decided = 0, stores = 0, replaced = 0;
+  };
+  const Counts& Counted() const { return counts_; }
+
  private:
   static constexpr std::size_t kWays = 8;
   struct alignas(64) Cluster {
@@ -102,6 +110,7 @@ class Table {
   std::size_t used_ = 0;      // entries with a key among the clusters in use
   std::uint16_t age_ = 0;
   bool isolated_ = false;
+  mutable Counts counts_;
 };
 
 }  // namespace ranzo::mate

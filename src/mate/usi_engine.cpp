@@ -1,5 +1,7 @@
 #include "mate/usi_engine.h"
 
+#include "mate/turn.h"
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "mate/line.h"
+#include "mate/turn.h"
 #include "shogi/movegen.h"
 #include "shogi/usi.h"
 
@@ -74,9 +77,11 @@ bool LineMates(const Position& start, const std::vector<Move>& line, bool whole)
   return std::all_of(replies.begin(), replies.end(), [](const Move& r) { return r.IsDrop(); });
 }
 
-std::string Moves(const std::vector<Move>& line) {
+// turned: the line is of the position turned round, and is sent in the
+// squares of the GUI's position.
+std::string Moves(const std::vector<Move>& line, bool turned) {
   std::string out;
-  for (const Move& m : line) out.append(out.empty() ? "" : " ").append(shogi::UsiMove(m));
+  for (const Move& m : line) out.append(out.empty() ? "" : " ").append(shogi::UsiMove(turned ? TurnRound(m) : m));
   return out;
 }
 
@@ -238,35 +243,37 @@ void UsiEngine::Go(std::string_view rest) {
   double seconds = 0;  // 0: infinite
   if (time != "infinite" && ReadCount(time, std::uint64_t{1} << 40, ms))
     seconds = std::max(1.0, static_cast<double>(ms)) / 1000;
-  // The attacker is the side to move; the other side's king is to be mated.
+  // The side to move is the attacker; the other side's king is to be mated.
+  // 後手 to move is solved as the position turned round.
+  const bool turned = havePosition_ && SecondPlayerMates(position_);
+  Position pos = turned ? TurnRound(position_) : position_;
   std::string why;
   if (!havePosition_) {
     why = positionError_;
-  } else if (position_.ToMove() != shogi::kAttacker) {
-    why = "the solver mates with the side to move as sente (b) alone";
-  } else if (position_.King(shogi::kDefender) == shogi::kNoSquare) {
-    why = "gote has no king to mate";
-  } else if (position_.InCheck(shogi::kDefender)) {
-    why = "gote's king is in check with sente to move";
+  } else if (pos.ToMove() != shogi::kAttacker) {
+    why = "gote to move, and sente has no king or is in check";
+  } else if (pos.King(shogi::kDefender) == shogi::kNoSquare) {
+    why = "the side not to move has no king to mate";
+  } else if (pos.InCheck(shogi::kDefender)) {
+    why = "the side not to move is in check";
   }
   if (!why.empty() || !MakeSolver()) {
     if (!why.empty()) Say("info string " + why);
     Say("checkmate notimplemented");
     return;
   }
-  Position pos = position_;
   GiveTheRestToTheDefender(pos);
   {
     const std::lock_guard<std::mutex> lock(doneMutex_);
     searching_ = true;
   }
   stop_ = false;
-  search_ = std::thread([this, pos, seconds, nodes = settings_.nodeLimit, infoMs = settings_.infoMs] {
-    Search(pos, seconds, nodes, infoMs);
+  search_ = std::thread([this, pos, turned, seconds, nodes = settings_.nodeLimit, infoMs = settings_.infoMs] {
+    Search(pos, turned, seconds, nodes, infoMs);
   });
 }
 
-void UsiEngine::Search(const Position& pos, double seconds, std::uint64_t nodeLimit, int infoMs) {
+void UsiEngine::Search(const Position& pos, bool turned, double seconds, std::uint64_t nodeLimit, int infoMs) {
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t first = solver_->Nodes();
   double nextInfo = infoMs / 1000.0;
@@ -301,8 +308,8 @@ void UsiEngine::Search(const Position& pos, double seconds, std::uint64_t nodeLi
     info(s.nodes, -1, "");
     answer = "checkmate nomate";
   } else if (s.outcome == Outcome::kProven && s.exact && !s.line.empty() && LineMates(pos, s.line, !cut)) {
-    info(s.nodes, s.length, Moves(s.line));
-    answer = "checkmate " + Moves(s.line);
+    info(s.nodes, s.length, Moves(s.line, turned));
+    answer = "checkmate " + Moves(s.line, turned);
   } else {
     info(s.nodes, -1, "");
     if (s.outcome == Outcome::kProven && s.exact && !cut)

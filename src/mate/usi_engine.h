@@ -78,7 +78,7 @@ class UsiEngine {
   void Go(std::string_view rest);
   void Stop();
   bool MakeSolver();
-  void Search(const shogi::Position& pos, double seconds, std::uint64_t nodeLimit, int infoMs);
+  void Search(const shogi::Position& pos, bool turned, double seconds, std::uint64_t nodeLimit, int infoMs);
 
   std::ostream& out_;
   std::mutex outMutex_;

@@ -232,6 +232,54 @@ TEST(Solver, AgreesWithBruteForceOnRandomProblems) {
   }
 }
 
+// A disproof holds for the hands its disproof hand covers and no more: after
+// each random problem the solver finds no mate in, the same board with the
+// attacker holding one more piece of a kind it already holds (one no one
+// holds, else one of the defender's) is searched on the same table,
+// against brute force.
+// The disproofs found on the way (a defence after which the attacker has no
+// check at all, a refuting drop, a repetition) must not pass for the richer
+// attacker's.
+TEST(Solver, ADisproofHoldsForNoAttackerRicherInAKindItHolds) {
+  for (const bool rule : {true, false}) {
+    std::mt19937 rng(rule ? 21 : 22);
+    Solver solver(16 << 20);
+    solver.CountFutileDrops(rule);
+    int richerMates = 0, tried = 0;
+    for (int n = 0; n < 4000 && tried < 300; ++n) {
+      const Position pos = RandomProblem(rng);
+      if (pos.InCheck(shogi::kDefender)) continue;
+      solver.StartProblem();
+      if (MateWithin(solver, pos, 3) != Outcome::kDisproven) continue;
+      int used[8] = {};
+      for (int file = 1; file <= 9; ++file)
+        for (int rank = 1; rank <= 9; ++rank) {
+          const shogi::Cell c = pos.At(shogi::MakeSquare(file, rank));
+          if (shogi::IsPiece(c)) ++used[shogi::HandKind(shogi::CodeOf(c))];
+        }
+      for (int kind = shogi::kPawn; kind <= shogi::kRook; ++kind) {
+        if (pos.HandCount(shogi::kAttacker, kind) == 0) continue;
+        Position richer = pos;
+        richer.SetHand(shogi::kAttacker, kind, pos.HandCount(shogi::kAttacker, kind) + 1);
+        // From the pieces no one holds, else from the defender's hand.
+        if (used[kind] + pos.HandCount(shogi::kAttacker, kind) + pos.HandCount(shogi::kDefender, kind) >=
+            kSet[kind]) {
+          if (pos.HandCount(shogi::kDefender, kind) == 0) continue;
+          richer.SetHand(shogi::kDefender, kind, pos.HandCount(shogi::kDefender, kind) - 1);
+        }
+        const std::string what = shogi::WriteSfen(richer) + " after " + shogi::WriteSfen(pos) +
+                                 (rule ? " (futile rule)" : " (every drop counted)");
+        const int brute = test::BruteMate(richer, 3, rule);
+        EXPECT_EQ(MateWithin(solver, richer, 3), brute <= 3 ? Outcome::kProven : Outcome::kDisproven) << what;
+        richerMates += brute <= 3;
+        ++tried;
+      }
+    }
+    // The cases that can show the fault: the richer attacker mates.
+    EXPECT_GE(richerMates, 3) << (rule ? "futile rule" : "every drop counted");
+  }
+}
+
 // 双玉: the attacker's king on the board. His moves must leave it out of
 // check (a pinned piece gives no check, a check of it is answered by a move
 // that checks too), and a checker pinned against it cannot take a drop

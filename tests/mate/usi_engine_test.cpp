@@ -11,6 +11,7 @@
 
 #include "mate/brute.h"
 #include "mate/support.h"
+#include "mate/turn.h"
 #include "shogi/usi.h"
 
 namespace ranzo::mate {
@@ -94,6 +95,35 @@ TEST(UsiEngine, AnswersTheClassicsWithTheirMainLines) {
   }
 }
 
+// A GUI's position of gote to move: the mate of gote's, its moves in the
+// GUI's own squares. 頭金 by gote is worked out by hand; the classics are the
+// sente problems turned round, and the answer turned back must mate the
+// problem as sente's own answer does.
+TEST(UsiEngine, AnswersGoteToMoveInTheGuisSquares) {
+  {
+    const std::vector<std::string> out = Session({"position sfen 9/9/9/9/9/9/4p4/9/4K4 w g 1", "go mate 60000"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "checkmate G*5h");
+  }
+  for (const Classic& c : kClassics) {
+    if (c.length < 0) continue;
+    const Position sente = test::Problem(c.solved);
+    Position gote;
+    ASSERT_EQ(shogi::ReadSfen(c.solved, gote), "") << c.name;
+    gote = TurnRound(gote);
+    const std::vector<std::string> out =
+        Session({"position sfen " + shogi::WriteSfen(gote), "go mate 60000"});
+    ASSERT_FALSE(out.empty()) << c.name;
+    ASSERT_TRUE(StartsWith(out.back(), "checkmate ")) << c.name << ": " << out.back();
+    // Read on the GUI's position (legal there), then turned back to sente's.
+    const std::vector<shogi::Move> guiLine = test::UsiLine(TurnRound(sente), out.back().substr(10));
+    EXPECT_EQ(static_cast<int>(guiLine.size()), c.length) << c.name;
+    std::vector<shogi::Move> line;
+    for (const shogi::Move m : guiLine) line.push_back(TurnRound(m));
+    test::ExpectLineMates(sente, line, c.name);
+  }
+}
+
 TEST(UsiEngine, IntroducesItselfAndItsOptions) {
   UsiSettings settings;
   settings.name = "ranzo_mate 9.99";
@@ -152,11 +182,16 @@ struct Refused {
 
 const Refused kRefused[] = {
     {"no position", {}, "info string no position"},
-    {"gote to move",
-     {"position startpos moves 7g7f"},
-     "info string the solver mates with the side to move as sente"},
-    {"no king to mate", {"position sfen 9/9/9/9/9/9/9/9/4K4 b G 1"}, "info string gote has no king to mate"},
-    {"gote in check", {"position sfen 4k4/4P4/9/9/9/9/9/9/9 b G 1"}, "info string gote's king is in check"},
+    {"gote to move, sente in check",
+     {"position sfen 4k4/9/9/9/9/9/9/4p4/4K4 w G 1"},
+     "info string gote to move, and sente has no king or is in check"},
+    {"gote to move, no king of sente's",
+     {"position sfen 4k4/9/9/9/9/9/9/9/9 w G 1"},
+     "info string gote to move, and sente has no king or is in check"},
+    {"no king to mate", {"position sfen 9/9/9/9/9/9/9/9/4K4 b G 1"},
+     "info string the side not to move has no king to mate"},
+    {"gote in check", {"position sfen 4k4/4P4/9/9/9/9/9/9/9 b G 1"},
+     "info string the side not to move is in check"},
     {"an illegal move",
      {"position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1 moves 5c5a"},
      "info string the move 5c5a"},
