@@ -118,18 +118,4 @@ int ProblemOutput::Finish(const std::string& baseName, Console& console) {
   return WriteProblemFile(writer, name, sfen_, console, shown);
 }
 
-void Utf8Console::Write(std::string_view bytes) {
-  pending_.append(bytes);
-  const std::size_t end = pending_.rfind('\n');
-  if (end == std::string::npos) return;
-  target_.Put(ShiftJisToUtf8(std::string_view(pending_).substr(0, end + 1), nullptr));
-  pending_.erase(0, end + 1);
-}
-
-void Utf8Console::Flush() {
-  if (pending_.empty()) return;
-  target_.Put(ShiftJisToUtf8(pending_, nullptr));
-  pending_.clear();
-}
-
 }  // namespace ranzo

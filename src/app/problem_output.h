@@ -49,19 +49,4 @@ class ProblemOutput {
   std::string sfen_;  // the SFEN list so far, CR LF
 };
 
-// A console that prints Shift_JIS text in UTF-8: whole lines are converted as
-// they are completed, the rest at Flush.
-class Utf8Console final : public Console {
- public:
-  explicit Utf8Console(Console& target) : target_(target) {}
-  void Write(std::string_view bytes) override;
-  void Lost() override { target_.Lost(); }
-  void Sync() override { target_.Sync(); }
-  void Flush();
-
- private:
-  Console& target_;
-  std::string pending_;
-};
-
 }  // namespace ranzo

@@ -73,9 +73,6 @@ void PutHand(Console& console, mate::Hand hand) {
   }
 }
 
-constexpr std::string_view kCodeNames[] = {sjis::kComplete0, sjis::kComplete1, sjis::kComplete2,
-                                           sjis::kComplete3, sjis::kComplete4, sjis::kComplete5};
-
 }  // namespace
 
 ProblemJudge::ProblemJudge(const SolveSettings& settings)
@@ -115,7 +112,7 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
     console.Put(sjis::kSolveUndecided);
   } else {
     result.kind = static_cast<int>(v.code);
-    console.Put(kCodeNames[result.kind]);
+    console.Put(CompletenessName(static_cast<char>('0' + result.kind)));
     const std::vector<Move>& on = v.onGiven ? job.given : s.line;
     if (v.code == mate::Code::kPiecesLeft) {
       console.Put(sjis::kCheckOpen);
@@ -170,7 +167,7 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   // Where the record says otherwise.
   const bool recorded = job.completeness >= '0' && job.completeness <= '5';
   if (recorded && result.kind < kSolveUndecided && job.completeness - '0' != result.kind) {
-    console.Put(sjis::kSolveRecord).Put(kCodeNames[job.completeness - '0']);
+    console.Put(sjis::kSolveRecord).Put(CompletenessName(job.completeness));
     result.differs = true;
   }
   if (mate && job.moveCount > 0 && job.moveCount != s.length) {
@@ -194,7 +191,11 @@ void SolveSummary::Add(const SolveResult& result) {
 
 void SolveSummary::Print(Console& console) const {
   console.Put(sjis::kSolveSummary);
-  for (int k = 0; k < 6; ++k) console.Put(kCodeNames[k]).Put(" ").PutInt(counts_[k]).Put(sjis::kCheckComma);
+  for (int k = 0; k < 6; ++k)
+    console.Put(CompletenessName(static_cast<char>('0' + k)))
+        .Put(" ")
+        .PutInt(counts_[k])
+        .Put(sjis::kCheckComma);
   console.Put(sjis::kSolveSummaryUndecided).PutInt(counts_[kSolveUndecided]).Put(sjis::kCheckComma);
   console.Put(sjis::kSolveSummaryBadPosition).PutInt(counts_[kSolveBadPosition]).Put(sjis::kCheckComma);
   console.Put(sjis::kSolveSummaryDiffers).PutInt(differs_).Put("\n");

@@ -1,5 +1,7 @@
 #include "common/console.h"
 
+#include "common/utf8.h"
+
 namespace ranzo {
 
 void AppendDecimal(std::string& out, long long value, int minDigits) {
@@ -101,4 +103,18 @@ void SpillConsole::CopyTo(Console& console) {
   console.Put(tail_);
   if (failed_) console.Lost();
 }
+void Utf8Console::Write(std::string_view bytes) {
+  pending_.append(bytes);
+  const std::size_t end = pending_.rfind('\n');
+  if (end == std::string::npos) return;
+  target_.Put(ShiftJisToUtf8(std::string_view(pending_).substr(0, end + 1), nullptr));
+  pending_.erase(0, end + 1);
+}
+
+void Utf8Console::Flush() {
+  if (pending_.empty()) return;
+  target_.Put(ShiftJisToUtf8(pending_, nullptr));
+  pending_.clear();
+}
+
 }  // namespace ranzo

@@ -81,6 +81,21 @@ class StringConsole final : public Console {
   std::string text;
 };
 
+// A console that prints Shift_JIS text in UTF-8: whole lines are converted as
+// they are completed, the rest at Flush.
+class Utf8Console final : public Console {
+ public:
+  explicit Utf8Console(Console& target) : target_(target) {}
+  void Write(std::string_view bytes) override;
+  void Lost() override { target_.Lost(); }
+  void Sync() override { target_.Sync(); }
+  void Flush();
+
+ private:
+  Console& target_;
+  std::string pending_;
+};
+
 // Appends the decimal digits of value to out, at least minDigits of them,
 // zero-padded (as "%0*d" would).
 void AppendDecimal(std::string& out, long long value, int minDigits = 1);

@@ -1,6 +1,7 @@
 #include "formats/game.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/sjis.h"
 #include "notation/ki2.h"
@@ -72,8 +73,6 @@ std::string Field(const char (&text)[N]) {
 
 std::string_view Label(std::string_view withColon) { return withColon.substr(0, withColon.size() - 2); }
 
-int Digit(char c) { return static_cast<signed char>(c) - '0'; }
-
 }  // namespace
 
 std::vector<std::pair<std::string_view, std::string>> HeaderItems(const Problem& p) {
@@ -90,10 +89,10 @@ std::vector<std::pair<std::string_view, std::string>> HeaderItems(const Problem&
   add(sjis::kMagazineLabel, std::move(magazine));
   // As the problem file has it: 1YYYMM is a year and a month, anything else stands as it is.
   std::string date;
-  if (p.date[0] == '1') {
-    AppendDecimal(date, 1000 + 100 * Digit(p.date[1]) + 10 * Digit(p.date[2]) + Digit(p.date[3]));
+  if (const std::optional<YearMonth> decoded = DecodedDate(p)) {
+    AppendDecimal(date, decoded->year);
     date.append(sjis::kYear);
-    AppendDecimal(date, 10 * Digit(p.date[4]) + Digit(p.date[5]));
+    AppendDecimal(date, decoded->month);
     date.append(sjis::kMonth);
   } else {
     date = Field(p.date);
@@ -103,10 +102,7 @@ std::vector<std::pair<std::string_view, std::string>> HeaderItems(const Problem&
   std::string count;
   AppendDecimal(count, p.moveCount);
   add(sjis::kMoveCountLabel, std::move(count));
-  static constexpr std::string_view kComplete[] = {sjis::kComplete0, sjis::kComplete1, sjis::kComplete2,
-                                                   sjis::kComplete3, sjis::kComplete4, sjis::kComplete5};
-  if (p.completeness >= '0' && p.completeness <= '5')
-    add(sjis::kCompletenessLabel, std::string(kComplete[p.completeness - '0']));
+  add(sjis::kCompletenessLabel, std::string(CompletenessName(p.completeness)));
   static constexpr std::string_view kClass[] = {sjis::kClass1, sjis::kClass2, sjis::kClass3};
   if (p.classification >= '1' && p.classification <= '3')
     add(sjis::kClassificationLabel, std::string(kClass[p.classification - '1']));

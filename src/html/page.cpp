@@ -1,5 +1,7 @@
 #include "html/page.h"
 
+#include <optional>
+
 #include "common/chars.h"
 #include "common/console.h"
 #include "common/sjis.h"
@@ -28,8 +30,6 @@ std::string_view Trimmed(std::string_view text) {
     text.remove_suffix(sjis::kWideSpace.size());
   }
 }
-
-int Signed(char c) { return static_cast<signed char>(c); }
 
 }  // namespace
 
@@ -174,13 +174,12 @@ void Page::BeginProblem(const Problem& problem, int number, bool withSolutions, 
   head_.push_back(',');
   // The date as the problem file gives it: "1958年6月" for the digits "195806".
   const char* d = problem.date;
-  if (d[0] == '1') {
-    const int year = 1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48);
-    AppendDecimal(head_, year);
+  if (const std::optional<YearMonth> date = DecodedDate(problem)) {
+    AppendDecimal(head_, date->year);
     head_.append(",\"");
-    AppendDecimal(head_, year);
+    AppendDecimal(head_, date->year);
     head_.append("年");
-    AppendDecimal(head_, 10 * (Signed(d[4]) - 48) + (Signed(d[5]) - 48));
+    AppendDecimal(head_, date->month);
     head_.append("月\",");
   } else {
     // The year of a date the problem file gives as it stands ("200208"), for the filter.

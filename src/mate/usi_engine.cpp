@@ -1,7 +1,5 @@
 #include "mate/usi_engine.h"
 
-#include "mate/turn.h"
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -81,7 +79,8 @@ bool LineMates(const Position& start, const std::vector<Move>& line, bool whole)
 // squares of the GUI's position.
 std::string Moves(const std::vector<Move>& line, bool turned) {
   std::string out;
-  for (const Move& m : line) out.append(out.empty() ? "" : " ").append(shogi::UsiMove(turned ? TurnRound(m) : m));
+  for (const Move& m : line)
+    out.append(out.empty() ? "" : " ").append(shogi::UsiMove(turned ? TurnRound(m) : m));
   return out;
 }
 
@@ -92,7 +91,6 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 void GiveTheRestToTheDefender(Position& pos) {
-  static constexpr int kSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
   int used[8] = {};
   for (int file = 1; file <= 9; ++file)
     for (int rank = 1; rank <= 9; ++rank) {
@@ -100,7 +98,8 @@ void GiveTheRestToTheDefender(Position& pos) {
       if (shogi::IsPiece(c)) ++used[shogi::HandKind(shogi::CodeOf(c))];
     }
   for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
-    pos.SetHand(shogi::kDefender, k, std::max(0, kSet[k] - used[k] - pos.HandCount(shogi::kAttacker, k)));
+    pos.SetHand(shogi::kDefender, k,
+                std::max(0, shogi::kPieceSet[k] - used[k] - pos.HandCount(shogi::kAttacker, k)));
 }
 
 UsiEngine::UsiEngine(std::ostream& out, const UsiSettings& settings) : out_(out), settings_(settings) {}
@@ -273,7 +272,8 @@ void UsiEngine::Go(std::string_view rest) {
   });
 }
 
-void UsiEngine::Search(const Position& pos, bool turned, double seconds, std::uint64_t nodeLimit, int infoMs) {
+void UsiEngine::Search(const Position& pos, bool turned, double seconds, std::uint64_t nodeLimit,
+                       int infoMs) {
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t first = solver_->Nodes();
   double nextInfo = infoMs / 1000.0;

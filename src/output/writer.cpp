@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "common/sjis.h"
 #include "output/file.h"
@@ -9,8 +10,6 @@
 namespace ranzo {
 
 namespace {
-
-int Signed(char c) { return static_cast<signed char>(c); }
 
 // The body as it is built: with "\n" line ends, or with CR LF as it goes to
 // disk, where a "\n" inside a field's bytes becomes CR LF too, as a text
@@ -60,11 +59,10 @@ void DateLine(Text& out, const Problem& p, std::string_view star) {
   const char* d = p.date;
   if (d[0] == ' ') return;
   out.append(star).append(sjis::kDateLabel);
-  if (d[0] == '1') {
-    AppendDecimal(out.str(),
-                  1000 + 100 * (Signed(d[1]) - 48) + 10 * (Signed(d[2]) - 48) + (Signed(d[3]) - 48));
+  if (const std::optional<YearMonth> date = DecodedDate(p)) {
+    AppendDecimal(out.str(), date->year);
     out.append(sjis::kYear);
-    AppendDecimal(out.str(), 10 * (Signed(d[4]) - 48) + (Signed(d[5]) - 48));
+    AppendDecimal(out.str(), date->month);
     out.append(sjis::kMonth);
   } else {
     out.append(d);
@@ -77,10 +75,8 @@ void SourceLine(Text& out, const Problem& p, std::string_view star) {
 }
 
 void CompletenessLine(Text& out, const Problem& p, std::string_view star) {
-  static constexpr std::string_view kNames[] = {sjis::kComplete0, sjis::kComplete1, sjis::kComplete2,
-                                                sjis::kComplete3, sjis::kComplete4, sjis::kComplete5};
-  if (p.completeness >= '0' && p.completeness <= '5')
-    out.append(star), Line(out, sjis::kCompletenessLabel, kNames[p.completeness - '0']);
+  const std::string_view name = CompletenessName(p.completeness);
+  if (!name.empty()) out.append(star), Line(out, sjis::kCompletenessLabel, name);
 }
 
 void ClassificationLine(Text& out, const Problem& p, std::string_view star) {

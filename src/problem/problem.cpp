@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/sjis.h"
+#include "shogi/types.h"
 
 namespace ranzo {
 
@@ -147,16 +148,28 @@ void DecodeProblemRecord(const ProblemRecord& record, std::string_view databaseN
 }
 
 void CompleteDefenderHand(Problem& problem) {
-  static constexpr int kFullSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
   int onBoard[8] = {};
   for (int file = 1; file <= 9; ++file)
     for (int rank = 1; rank <= 9; ++rank) onBoard[problem.board[file][rank] & 7]++;
   Hand& defender = problem.hands[kDefender];
   defender = {};
   for (int k = 1; k <= 7; ++k) {
-    defender[k] = kFullSet[k] - onBoard[k] - problem.hands[kAttacker][k];
+    defender[k] = shogi::kPieceSet[k] - onBoard[k] - problem.hands[kAttacker][k];
     defender[0] += defender[k];
   }
+}
+
+std::optional<YearMonth> DecodedDate(const Problem& problem) {
+  const char* d = problem.date;
+  if (d[0] != '1') return std::nullopt;
+  const auto digit = [](char c) { return static_cast<signed char>(c) - '0'; };
+  return YearMonth{1000 + 100 * digit(d[1]) + 10 * digit(d[2]) + digit(d[3]), 10 * digit(d[4]) + digit(d[5])};
+}
+
+std::string_view CompletenessName(char code) {
+  static constexpr std::string_view kNames[] = {sjis::kComplete0, sjis::kComplete1, sjis::kComplete2,
+                                                sjis::kComplete3, sjis::kComplete4, sjis::kComplete5};
+  return code >= '0' && code <= '5' ? kNames[code - '0'] : std::string_view();
 }
 
 void TrimTrailingSpaces(char* text) {

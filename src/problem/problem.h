@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,19 @@ void DecodeProblemRecord(const ProblemRecord& record, std::string_view databaseN
 // The defender holds every piece of the set that is neither on the board nor
 // in the attacker's hand. Nothing is clamped: an overfull board gives negatives.
 void CompleteDefenderHand(Problem& problem);
+
+// A date field of the form 1YYYMM ("195806") as a year and a month (1958, 6);
+// any other field stands as it is. The digits are not checked: "1" followed by
+// other bytes gives what their codes give, as the old program printed it.
+struct YearMonth {
+  int year = 0;
+  int month = 0;
+};
+std::optional<YearMonth> DecodedDate(const Problem& problem);
+
+// The name of the record's completeness code "0" to "5" (完全, 余早詰, 不詰,
+// 不詰と余早詰, 変化長, 駒余り) in Shift_JIS; empty for any other code.
+std::string_view CompletenessName(char code);
 
 // Overwrites the trailing ASCII spaces of a NUL-terminated text with NULs.
 void TrimTrailingSpaces(char* text);

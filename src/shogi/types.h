@@ -24,6 +24,8 @@ enum PieceCode : int {
 };
 constexpr int kAttackerFlag = 0x80;
 constexpr int kPieceMask = 0x0F;
+// The pieces of one set by unpromoted code (the kings aside): 18 歩, 4 香 桂 銀 金, 2 角 飛.
+inline constexpr int kPieceSet[8] = {0, 18, 4, 4, 4, 4, 2, 2};
 
 constexpr Side Opponent(Side s) { return static_cast<Side>(1 - s); }
 

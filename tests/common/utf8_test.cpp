@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/problem_output.h"
+#include "common/console.h"
 
 namespace ranzo {
 namespace {

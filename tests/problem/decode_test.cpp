@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "problem/problem.h"
 #include "support/record_builder.h"
@@ -210,6 +213,46 @@ TEST(DecodeProblemRecord, NothingCarriesOverFromTheLastRecord) {
   EXPECT_STREQ(p.magazine, "");
   EXPECT_STREQ(p.source, "");
   EXPECT_EQ(p.moveCount, 1);
+}
+
+// The date field as the problem files print it: 1YYYMM is a year and a month,
+// anything else is printed as it stands.
+TEST(DecodedDate, YearAndMonthOnlyForOneYYYMM) {
+  struct Case {
+    const char* field;
+    std::optional<YearMonth> expected;
+  };
+  const Case kCases[] = {
+      {"195806", YearMonth{1958, 6}},
+      {"100012", YearMonth{1000, 12}},
+      {"199901", YearMonth{1999, 1}},
+      {"200208", std::nullopt},
+      {"", std::nullopt},
+      {"958061", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    const std::optional<YearMonth> got = DecodedDate(Decode(RecordBuilder().Date(c.field)).problem);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.field;
+    if (!got) continue;
+    EXPECT_EQ(got->year, c.expected->year) << c.field;
+    EXPECT_EQ(got->month, c.expected->month) << c.field;
+  }
+}
+
+TEST(CompletenessName, TheSixCodesAndNothingElse) {
+  const std::pair<char, std::string_view> kCases[] = {
+      {'0', "\x8A\xAE\x91\x53"},                                  // 完全
+      {'1', "\x97\x5D\x91\x81\x8B\x6C"},                          // 余早詰
+      {'2', "\x95\x73\x8B\x6C"},                                  // 不詰
+      {'3', "\x95\x73\x8B\x6C\x82\xC6\x97\x5D\x91\x81\x8B\x6C"},  // 不詰と余早詰
+      {'4', "\x95\xCF\x89\xBB\x92\xB7"},                          // 変化長
+      {'5', "\x8B\xEE\x97\x5D\x82\xE8"},                          // 駒余り
+      {'6', ""},
+      {'/', ""},
+      {'\0', ""},
+      {' ', ""},
+  };
+  for (const auto& [code, name] : kCases) EXPECT_EQ(CompletenessName(code), name) << static_cast<int>(code);
 }
 
 }  // namespace
