@@ -209,8 +209,8 @@ int SolutionChecker::LineMoves() const {
   return fault_ == kUnreadable && faultMove_ > lineMoves_ ? faultMove_ : lineMoves_;
 }
 
-void SolutionChecker::EndProblem(Console& console) {
-  if (!lines_) return;
+std::optional<CheckVerdict> SolutionChecker::EndProblem() {
+  if (!lines_) return std::nullopt;
   if (fault_ == kSound && !shogi::IsCheckmate(position_)) Fail(kNotMate, {});
   if (fault_ == kSound && moves_ != moveCount_) Fail(kLength, {});
   if (fault_ == kSound && closingCount_ >= 0 && closingCount_ != moves_) Fail(kClosingCount, {});
@@ -218,48 +218,64 @@ void SolutionChecker::EndProblem(Console& console) {
   if (ki2Move_ > 0) ++ki2Problems_;
   if (fault_ != kSound || ki2Move_ > 0) unsound_.push_back(number_);
 
-  PutNumber(console, number_);
-  switch (fault_) {
-    case kSound:
-      console.Put(sjis::kCheckSound).PutInt(moves_).Put(sjis::kCheckMovesMate);
+  CheckVerdict verdict;
+  verdict.number = number_;
+  verdict.fault = fault_;
+  verdict.moves = moves_;
+  verdict.moveCount = moveCount_;
+  verdict.closingCount = closingCount_;
+  verdict.faultMove = faultMove_;
+  verdict.faultText = faultText_;
+  verdict.setup = setup_;
+  verdict.implicitMoves = implicitMoves_;
+  verdict.ki2Move = ki2Move_;
+  verdict.ki2Text = ki2Text_;
+  return verdict;
+}
+
+void SolutionChecker::EndProblem(Console& console) {
+  if (const std::optional<CheckVerdict> verdict = EndProblem()) PrintCheckLine(console, *verdict);
+}
+
+void PutCheckText(Console& console, const CheckVerdict& v) {
+  switch (v.fault) {
+    case CheckVerdict::kSound:
+      console.Put(sjis::kCheckSound).PutInt(v.moves).Put(sjis::kCheckMovesMate);
       break;
-    case kNotMate:
-      console.Put(sjis::kCheckColon).PutInt(moves_).Put(sjis::kCheckNotMate);
+    case CheckVerdict::kNotMate:
+      console.PutInt(v.moves).Put(sjis::kCheckNotMate);
       break;
-    case kLength:
-      console.Put(sjis::kCheckColon)
-          .PutInt(moves_)
-          .Put(sjis::kCheckLengthA)
-          .PutInt(moveCount_)
-          .Put(sjis::kCheckLengthB);
+    case CheckVerdict::kLength:
+      console.PutInt(v.moves).Put(sjis::kCheckLengthA).PutInt(v.moveCount).Put(sjis::kCheckLengthB);
       break;
-    case kClosingCount:
-      console.Put(sjis::kCheckColon)
-          .PutInt(moves_)
-          .Put(sjis::kCheckClosingA)
-          .PutInt(closingCount_)
-          .Put(sjis::kCheckLengthB);
+    case CheckVerdict::kClosingCount:
+      console.PutInt(v.moves).Put(sjis::kCheckClosingA).PutInt(v.closingCount).Put(sjis::kCheckLengthB);
       break;
-    case kBadPosition: {
+    case CheckVerdict::kBadPosition: {
       console.Put(sjis::kCheckBadPosition)
-          .Put(setup_ == SetupStatus::kOk ? sjis::kSetupLineBreak : SetupReason(setup_));
+          .Put(v.setup == SetupStatus::kOk ? sjis::kSetupLineBreak : SetupReason(v.setup));
       break;
     }
     default: {
       static constexpr std::string_view kWhat[] = {
           {}, sjis::kCheckNoMove, sjis::kCheckAmbiguous, sjis::kCheckUnreadable, sjis::kCheckNotCheck};
-      console.Put(sjis::kCheckColon).PutInt(faultMove_).Put(sjis::kCheckMoveNumber).Put(" ");
-      PutShown(console, faultText_);
-      console.Put(kWhat[fault_]);
+      console.PutInt(v.faultMove).Put(sjis::kCheckMoveNumber).Put(" ");
+      PutShown(console, v.faultText);
+      console.Put(kWhat[v.fault]);
     }
   }
-  if (!implicitMoves_.empty())
-    console.Put(sjis::kCheckImplicit).Put(implicitMoves_).Put(sjis::kCheckMoveNumber).Put(sjis::kCheckClose);
-  if (ki2Move_ > 0) {
-    console.Put(sjis::kCheckKi2Differs).PutInt(ki2Move_).Put(sjis::kCheckMoveNumber);
-    if (!ki2Text_.empty()) PutShown(console.Put(" "), ki2Text_);
+  if (!v.implicitMoves.empty())
+    console.Put(sjis::kCheckImplicit).Put(v.implicitMoves).Put(sjis::kCheckMoveNumber).Put(sjis::kCheckClose);
+  if (v.ki2Move > 0) {
+    console.Put(sjis::kCheckKi2Differs).PutInt(v.ki2Move).Put(sjis::kCheckMoveNumber);
+    if (!v.ki2Text.empty()) PutShown(console.Put(" "), v.ki2Text);
     console.Put(sjis::kCheckClose);
   }
+}
+
+void PrintCheckLine(Console& console, const CheckVerdict& verdict) {
+  PutNumber(console, verdict.number);
+  PutCheckText(console.Put(sjis::kCheckColon), verdict);
   console.Put("\n");
 }
 

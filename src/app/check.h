@@ -3,6 +3,7 @@
 // by move, and each move is compared with the one the source text resolves to.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,9 @@
 
 namespace ranzo {
 
-class SolutionChecker {
- public:
+// What --check found in one problem's file: the first fault, or none, and
+// what the file says beside it.
+struct CheckVerdict {
   enum Fault {
     kSound,
     kNoMove,        // no legal move fits the text
@@ -29,19 +31,48 @@ class SolutionChecker {
     kFaultKinds
   };
 
+  int number = 0;
+  Fault fault = kSound;
+  int moves = 0;                         // played
+  int moveCount = 0;                     // the record's
+  int closingCount = 0;                  // kClosingCount: the closing line's
+  int faultMove = 0;                     // the move at fault, from 1
+  std::string faultText;                 // its text as the file has it
+  SetupStatus setup = SetupStatus::kOk;  // kBadPosition: why, kOk for a line break in the header
+  std::string implicitMoves;             // "3、5": moves whose promotion the text left open
+  int ki2Move = 0;                       // the first move the file names differently, or 0
+  std::string ki2Text;                   // that move's text
+
+  // Sound, and the file names its source's moves.
+  bool Sound() const { return fault == kSound && ki2Move == 0; }
+};
+
+// "正しい手順です（3手詰）", "1手目 22銀打：指せない手です…": the verdict
+// behind the problem's number and its "：", without the line end (the page's
+// text).
+void PutCheckText(Console& console, const CheckVerdict& verdict);
+// The problem's line: "検査 0001：" and the text, "\n".
+void PrintCheckLine(Console& console, const CheckVerdict& verdict);
+
+class SolutionChecker {
+ public:
+  using Fault = CheckVerdict::Fault;
+  using enum CheckVerdict::Fault;
+
   void BeginProblem(const Problem& problem, int number);
   // One line of the file as written; replay holds the moves its source text
   // resolved to.
   void OnFileLine(std::string_view written, const Replay& replay);
-  // The problem's line, when it had solution lines.
+  // The problem's verdict, counted for the summary; none when it had no
+  // solution lines.
+  std::optional<CheckVerdict> EndProblem();
+  // The same, its line printed.
   void EndProblem(Console& console);
   void PrintSummary(Console& console) const;
   // Some problem was not sound, or its file names another move than its source.
   bool FoundFaults() const;
   // The numbers of the problems that were not sound or named another move, in order.
   const std::vector<int>& Unsound() const { return unsound_; }
-  // The last problem ended sound, its file naming its source's moves.
-  bool LastSound() const { return fault_ == kSound && ki2Move_ == 0; }
   // The moves read back and played, up to the first that does not resolve
   // (a move that does not check is played): the line --solve judges.
   const std::vector<shogi::Move>& Played() const { return played_; }

@@ -1,5 +1,7 @@
 #include "app/solution_lines.h"
 
+#include <optional>
+
 #include "common/chars.h"
 #include "common/sjis.h"
 
@@ -39,8 +41,8 @@ void SolutionLines::BeginProblem(const Problem& problem, int number, html::Page:
 
 namespace {
 
-// "検査 0001：正しい手順です（3手詰）\n", "解図 0001：3手詰　完全　…\n": the page
-// takes what follows the number, without the line end.
+// "解図 0001：3手詰　完全　…\n": the page takes what follows the number,
+// without the line end.
 std::string_view BehindNumber(std::string_view line, std::string_view prefix) {
   if (StartsWith(line, prefix)) line.remove_prefix(prefix.size());
   while (!line.empty() && line.front() >= '0' && line.front() <= '9') line.remove_prefix(1);
@@ -55,11 +57,12 @@ void SolutionLines::EndProblem(Console& console) {
   if (checker_ && !page_) checker_->EndProblem(console);
   if (!page_) return;
   if (checker_) {
-    verdict_.text.clear();
-    checker_->EndProblem(verdict_);
-    console.Put(verdict_.text);
-    if (!verdict_.text.empty())
-      page_->AddVerdict("検査", BehindNumber(verdict_.text, sjis::kCheckPrefix), checker_->LastSound());
+    if (const std::optional<CheckVerdict> verdict = checker_->EndProblem()) {
+      PrintCheckLine(console, *verdict);
+      verdict_.text.clear();
+      PutCheckText(verdict_, *verdict);
+      page_->AddVerdict("検査", verdict_.text, verdict->Sound());
+    }
   }
   page_->EndProblem();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,7 +31,8 @@ struct CheckCase {
   const char* expected;            // the problem's line, without its "検査 0001"
 };
 
-std::string Check(const CheckCase& c, SolutionChecker& checker) {
+// Plays the case's lines through checker, up to the problem's end.
+void Feed(const CheckCase& c, SolutionChecker& checker) {
   Problem problem = test::ProblemFromSfen(c.sfen);
   problem.moveCount = c.moveCount;
   checker.BeginProblem(problem, 1);
@@ -44,6 +46,10 @@ std::string Check(const CheckCase& c, SolutionChecker& checker) {
     replay.PlayLine(text.c_str());
     checker.OnFileLine(translated, replay);
   }
+}
+
+std::string Check(const CheckCase& c, SolutionChecker& checker) {
+  Feed(c, checker);
   StringConsole console;
   checker.EndProblem(console);
   return console.text;
@@ -170,6 +176,33 @@ TEST(SolutionCheck, FirstFaultOfEachKind) {
       SCOPED_TRACE(c.what);
       SolutionChecker checker;
       EXPECT_EQ(Check(c, checker), Sjis(std::string("検査 0001") + c.expected));
+    }
+  }
+}
+
+// The verdict comes as data: the page's text is the line behind "検査 0001："
+// without its line end, and the verdict is sound where the summary lists no
+// problem.
+TEST(SolutionCheck, TheVerdictIsDataItsTextsMadeFromIt) {
+  for (const auto& cases : {std::span<const CheckCase>(kCases), std::span<const CheckCase>(kTwoFaults),
+                            std::span<const CheckCase>(kControlBytes)}) {
+    for (const CheckCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      SolutionChecker checker;
+      Feed(c, checker);
+      const std::optional<CheckVerdict> verdict = checker.EndProblem();
+      ASSERT_TRUE(verdict.has_value());
+      EXPECT_EQ(verdict->number, 1);
+      const std::string line = Sjis(c.expected);
+      const std::string colon = Sjis("：");
+      ASSERT_TRUE(line.starts_with(colon) && line.ends_with("\n"));
+      StringConsole text;
+      PutCheckText(text, *verdict);
+      EXPECT_EQ(text.text, line.substr(colon.size(), line.size() - colon.size() - 1));
+      EXPECT_EQ(verdict->Sound(), checker.Unsound().empty());
+      StringConsole printed;
+      PrintCheckLine(printed, *verdict);
+      EXPECT_EQ(printed.text, Sjis("検査 0001") + line);
     }
   }
 }
