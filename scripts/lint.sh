@@ -15,9 +15,10 @@ python3 tools/sjis_literals.py | cmp -s - src/common/sjis.h || {
 }
 echo "sjis.h: current"
 cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$(nproc)" >/dev/null  # the generated layer folders and headers
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"  # a shared machine sets its share
+cmake --build --preset debug -j "$jobs" >/dev/null  # the generated layer folders and headers
 # The fuzz targets need clang's fuzzer flags; the rest is in the debug build.
-run-clang-tidy -p build/debug -quiet 'src/|tests/|bench/' > build/debug/clang-tidy.log 2>&1 || {
+run-clang-tidy -j "$jobs" -p build/debug -quiet 'src/|tests/|bench/' > build/debug/clang-tidy.log 2>&1 || {
   grep -E 'error:|warning:' build/debug/clang-tidy.log | sed 's/\x1b\[[0-9;]*m//g' | sort -u
   echo "clang-tidy: findings, see build/debug/clang-tidy.log"
   exit 1

@@ -120,6 +120,7 @@ TEST(UsiEngine, AnswersGoteToMoveInTheGuisSquares) {
     const std::vector<shogi::Move> guiLine = test::UsiLine(TurnRound(sente), out.back().substr(10));
     EXPECT_EQ(static_cast<int>(guiLine.size()), c.length) << c.name;
     std::vector<shogi::Move> line;
+    line.reserve(guiLine.size());
     for (const shogi::Move m : guiLine) line.push_back(TurnRound(m));
     test::ExpectLineMates(sente, line, c.name);
   }
