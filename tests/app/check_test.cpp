@@ -169,9 +169,11 @@ const CheckCase kControlBytes[] = {
     {"a DEL and a BEL in a move", kGoldMate, 1, {"2\x7F金\a/"}, "：1手目 2?金?：読めない指し手です\n"},
 };
 
+// Every table of a problem and its line.
+const std::span<const CheckCase> kTables[] = {kCases, kTwoFaults, kControlBytes};
+
 TEST(SolutionCheck, FirstFaultOfEachKind) {
-  for (const auto& cases : {std::span<const CheckCase>(kCases), std::span<const CheckCase>(kTwoFaults),
-                            std::span<const CheckCase>(kControlBytes)}) {
+  for (const std::span<const CheckCase> cases : kTables) {
     for (const CheckCase& c : cases) {
       SCOPED_TRACE(c.what);
       SolutionChecker checker;
@@ -184,8 +186,7 @@ TEST(SolutionCheck, FirstFaultOfEachKind) {
 // without its line end, and the verdict is sound where the summary lists no
 // problem.
 TEST(SolutionCheck, TheVerdictIsDataItsTextsMadeFromIt) {
-  for (const auto& cases : {std::span<const CheckCase>(kCases), std::span<const CheckCase>(kTwoFaults),
-                            std::span<const CheckCase>(kControlBytes)}) {
+  for (const std::span<const CheckCase> cases : kTables) {
     for (const CheckCase& c : cases) {
       SCOPED_TRACE(c.what);
       SolutionChecker checker;
