@@ -119,9 +119,8 @@ TEST(UsiEngine, AnswersGoteToMoveInTheGuisSquares) {
     // Read on the GUI's position (legal there), then turned back to sente's.
     const std::vector<shogi::Move> guiLine = test::UsiLine(TurnRound(sente), out.back().substr(10));
     EXPECT_EQ(static_cast<int>(guiLine.size()), c.length) << c.name;
-    std::vector<shogi::Move> line;
-    line.reserve(guiLine.size());
-    for (const shogi::Move m : guiLine) line.push_back(TurnRound(m));
+    std::vector<shogi::Move> line(guiLine.size());
+    std::transform(guiLine.begin(), guiLine.end(), line.begin(), [](shogi::Move m) { return TurnRound(m); });
     test::ExpectLineMates(sente, line, c.name);
   }
 }
