@@ -378,9 +378,10 @@ bool MayCheck(const Position& pos, Square from, Square king, const Discoverers& 
   return near || kLines[CodeOf(pos.At(from))] != 0 || discoverers.StepOf(from) != 0;
 }
 
-void AddCheckingDrops(const Position& pos, Square king, MoveList& list) {
+void AddCheckingDrops(const Position& pos, Square king, MoveList& list, int firstKind = kPawn,
+                      int lastKind = kRook) {
   const Side us = pos.ToMove();
-  for (int kind = kPawn; kind <= kRook; ++kind) {
+  for (int kind = firstKind; kind <= lastKind; ++kind) {
     if (pos.HandCount(us, kind) <= 0) continue;
     const auto add = [&](Square to) {
       if (IsDeadEnd(us, kind, to)) return;
@@ -439,8 +440,9 @@ int CountChecks(const Position& pos, int cap) {
     }
     return kept >= cap;
   };
-  // The drops first: they are found without walking the board.
-  AddCheckingDrops(pos, king, list);
+  // The drops first, found without walking the board; a pawn's last, as it
+  // must be tested for mating.
+  AddCheckingDrops(pos, king, list, kPawn + 1, kRook);
   if (enough()) return kept;
   const Discoverers discoverers = FindDiscoverers(pos, us, king);
   bool done = false;
@@ -450,6 +452,9 @@ int CountChecks(const Position& pos, int cap) {
       done = enough();
     }
   });
+  if (done) return kept;
+  AddCheckingDrops(pos, king, list, kPawn, kPawn);
+  enough();
   return kept;
 }
 
