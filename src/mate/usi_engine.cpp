@@ -1,7 +1,5 @@
 #include "mate/usi_engine.h"
 
-#include "mate/turn.h"
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -81,7 +79,8 @@ bool LineMates(const Position& start, const std::vector<Move>& line, bool whole)
 // squares of the GUI's position.
 std::string Moves(const std::vector<Move>& line, bool turned) {
   std::string out;
-  for (const Move& m : line) out.append(out.empty() ? "" : " ").append(shogi::UsiMove(turned ? TurnRound(m) : m));
+  for (const Move& m : line)
+    out.append(out.empty() ? "" : " ").append(shogi::UsiMove(turned ? TurnRound(m) : m));
   return out;
 }
 
@@ -273,7 +272,8 @@ void UsiEngine::Go(std::string_view rest) {
   });
 }
 
-void UsiEngine::Search(const Position& pos, bool turned, double seconds, std::uint64_t nodeLimit, int infoMs) {
+void UsiEngine::Search(const Position& pos, bool turned, double seconds, std::uint64_t nodeLimit,
+                       int infoMs) {
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t first = solver_->Nodes();
   double nextInfo = infoMs / 1000.0;

@@ -101,7 +101,8 @@ TEST(UsiEngine, AnswersTheClassicsWithTheirMainLines) {
 // problem as sente's own answer does.
 TEST(UsiEngine, AnswersGoteToMoveInTheGuisSquares) {
   {
-    const std::vector<std::string> out = Session({"position sfen 9/9/9/9/9/9/4p4/9/4K4 w g 1", "go mate 60000"});
+    const std::vector<std::string> out =
+        Session({"position sfen 9/9/9/9/9/9/4p4/9/4K4 w g 1", "go mate 60000"});
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "checkmate G*5h");
   }
@@ -118,8 +119,8 @@ TEST(UsiEngine, AnswersGoteToMoveInTheGuisSquares) {
     // Read on the GUI's position (legal there), then turned back to sente's.
     const std::vector<shogi::Move> guiLine = test::UsiLine(TurnRound(sente), out.back().substr(10));
     EXPECT_EQ(static_cast<int>(guiLine.size()), c.length) << c.name;
-    std::vector<shogi::Move> line;
-    for (const shogi::Move m : guiLine) line.push_back(TurnRound(m));
+    std::vector<shogi::Move> line(guiLine.size());
+    std::transform(guiLine.begin(), guiLine.end(), line.begin(), [](shogi::Move m) { return TurnRound(m); });
     test::ExpectLineMates(sente, line, c.name);
   }
 }
@@ -188,9 +189,11 @@ const Refused kRefused[] = {
     {"gote to move, no king of sente's",
      {"position sfen 4k4/9/9/9/9/9/9/9/9 w G 1"},
      "info string gote to move, and sente has no king or is in check"},
-    {"no king to mate", {"position sfen 9/9/9/9/9/9/9/9/4K4 b G 1"},
+    {"no king to mate",
+     {"position sfen 9/9/9/9/9/9/9/9/4K4 b G 1"},
      "info string the side not to move has no king to mate"},
-    {"gote in check", {"position sfen 4k4/4P4/9/9/9/9/9/9/9 b G 1"},
+    {"gote in check",
+     {"position sfen 4k4/4P4/9/9/9/9/9/9/9 b G 1"},
      "info string the side not to move is in check"},
     {"an illegal move",
      {"position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1 moves 5c5a"},
