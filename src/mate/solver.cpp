@@ -28,7 +28,7 @@ std::uint32_t Sum(std::uint32_t a, std::uint32_t b) {
 }
 
 // Beyond a few checks the count guides the search no better.
-constexpr std::size_t kChecksCounted = 4;
+constexpr int kChecksCounted = 4;
 // The plies left at or below which a new attacker's node is not counted.
 constexpr int kFewPlies = 2;
 
@@ -206,16 +206,15 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     Position child = parent;
     child.SetToMove(mover);
     child.Play(c.move);
-    MoveList checks;
-    shogi::GenerateChecks(child, checks);
-    if (checks.Size() == 0) {
+    const int checks = shogi::CountChecks(child, kChecksCounted);
+    if (checks == 0) {
       c.pn = kInfinite;
       c.dn = 0;
       c.length = kNoBound;
       c.result = NoCheckHand(c.hand);
       return;
     }
-    c.dn = static_cast<std::uint32_t>(std::min<std::size_t>(checks.Size(), kChecksCounted));
+    c.dn = static_cast<std::uint32_t>(std::min(checks, kChecksCounted));
   }
 }
 

@@ -370,9 +370,18 @@ void AddCheckingBoardMoves(const Position& pos, Square from, Square king, const 
   }
 }
 
-void AddCheckingDrops(const Position& pos, Square king, MoveList& list) {
+// Whether the piece on from may have a checking move: a piece of steps,
+// promoted or not, moves one square (a knight two ranks) and attacks as
+// far, so beyond that from the king it can only uncover a check.
+bool MayCheck(const Position& pos, Square from, Square king, const Discoverers& discoverers) {
+  const bool near = std::abs(FileOf(from) - FileOf(king)) <= 2 && std::abs(RankOf(from) - RankOf(king)) <= 4;
+  return near || kLines[CodeOf(pos.At(from))] != 0 || discoverers.StepOf(from) != 0;
+}
+
+void AddCheckingDrops(const Position& pos, Square king, MoveList& list, int firstKind = kPawn,
+                      int lastKind = kRook) {
   const Side us = pos.ToMove();
-  for (int kind = kPawn; kind <= kRook; ++kind) {
+  for (int kind = firstKind; kind <= lastKind; ++kind) {
     if (pos.HandCount(us, kind) <= 0) continue;
     const auto add = [&](Square to) {
       if (IsDeadEnd(us, kind, to)) return;
@@ -405,16 +414,48 @@ void GenerateChecks(const Position& pos, MoveList& list) {
   if (king == kNoSquare) return;
   const Discoverers discoverers = FindDiscoverers(pos, us, king);
   pos.ForEachPiece(us, [&](Square from) {
-    // A piece of steps, promoted or not, moves one square (a knight two
-    // ranks) and attacks as far: beyond that from the king it can only
-    // uncover a check.
-    const bool near =
-        std::abs(FileOf(from) - FileOf(king)) <= 2 && std::abs(RankOf(from) - RankOf(king)) <= 4;
-    if (near || kLines[CodeOf(pos.At(from))] != 0 || discoverers.StepOf(from) != 0)
-      AddCheckingBoardMoves(pos, from, king, discoverers, list);
+    if (MayCheck(pos, from, king, discoverers)) AddCheckingBoardMoves(pos, from, king, discoverers, list);
   });
   AddCheckingDrops(pos, king, list);
   if (pos.King(us) != kNoSquare) KeepLegal(pos, list);
+}
+
+int CountChecks(const Position& pos, int cap) {
+  const Side us = pos.ToMove();
+  const Square king = pos.King(Opponent(us));
+  if (king == kNoSquare) return 0;
+  MoveList list;
+  // Without a king of its own every check is legal; with one, the moves
+  // added since the last look are tested before they count.
+  const bool everyLegal = pos.King(us) == kNoSquare;
+  const bool inCheck = !everyLegal && pos.InCheck(us);
+  int kept = 0;
+  const auto enough = [&] {
+    if (everyLegal) {
+      kept = list.Size();
+    } else {
+      for (int i = kept; i < list.Size(); ++i)
+        if (Legal(pos, list[i], inCheck)) list.Set(kept++, list[i]);
+      list.Resize(kept);
+    }
+    return kept >= cap;
+  };
+  // The drops first, found without walking the board; a pawn's last, as it
+  // must be tested for mating.
+  AddCheckingDrops(pos, king, list, kPawn + 1, kRook);
+  if (enough()) return kept;
+  const Discoverers discoverers = FindDiscoverers(pos, us, king);
+  bool done = false;
+  pos.ForEachPiece(us, [&](Square from) {
+    if (!done && MayCheck(pos, from, king, discoverers)) {
+      AddCheckingBoardMoves(pos, from, king, discoverers, list);
+      done = enough();
+    }
+  });
+  if (done) return kept;
+  AddCheckingDrops(pos, king, list, kPawn, kPawn);
+  enough();
+  return kept;
 }
 
 bool GivesCheck(const Position& pos, Move m) {

@@ -42,6 +42,9 @@ int CountEvasions(const Position& pos, int cap, bool& kingMoves);
 // The legal moves of the side to move that check the opponent's king, as
 // GenerateMoves would list them filtered by GivesCheck, in some order.
 void GenerateChecks(const Position& pos, MoveList& list);
+// The number of GenerateChecks's moves, or any number from cap up when
+// there are at least cap: the search stops once cap are found.
+int CountChecks(const Position& pos, int cap);
 bool GivesCheck(const Position& pos, Move m);
 
 // The side to move has a king, it is attacked, and no move helps.

@@ -1,4 +1,4 @@
-// The generators of checks and evasions against the full move generator:
+// The generators of checks and evasions, and their counts, against the full move generator:
 // the same moves, on the perft positions, on positions reached from them by
 // random moves, and on random positions of the kind mating problems have.
 #include <gtest/gtest.h>
@@ -56,6 +56,15 @@ bool Agrees(const Position& pos, Tally& tally) {
     if (GivesCheck(pos, m)) checking.Add(m);
   GenerateChecks(pos, mine);
   EXPECT_EQ(Sorted(mine), Sorted(checking)) << "checks of " << where;
+  // The count stopped at a cap: exact below it, at least the cap from there.
+  for (const int cap : {1, 4, 100}) {
+    const int count = CountChecks(pos, cap);
+    if (checking.Size() < cap)
+      EXPECT_EQ(count, checking.Size()) << "check count, cap " << cap << " " << where;
+    else
+      EXPECT_GE(count, cap) << "check count " << where;
+    EXPECT_LE(count, checking.Size()) << "check count " << where;
+  }
   ++tally.checks;
   tally.checkMoves += checking.Size();
   return Sorted(mine) == Sorted(checking);
