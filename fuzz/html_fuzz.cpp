@@ -2,12 +2,11 @@
 // text a line at '\n'), put on the page of --html as the run puts them, the
 // last line also as a verdict. Besides crashes it checks:
 // - the page is UTF-8 throughout;
-// - in the problem's article, every '<' opens one of the page's own elements,
-//   every '&' begins one of the four references the escaping writes, and '"'
-//   and '>' stand only inside a tag: no byte of a field or a move text makes
-//   markup;
-// - data-moves are legal moves played in turn from the record's position, and
-//   the move list has one entry for each.
+// - the problems' data is one JSON array with one problem in it, and no byte
+//   of a field or a move text shows in it as '<', '>', '&' or a control byte:
+//   nothing can end the data or make markup;
+// - the resolved moves (USI and KI2 text in turn) are legal moves played in
+//   turn from the record's position.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -45,50 +44,66 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view> words) {
-  for (const std::string_view w : words)
-    if (text.substr(0, w.size()) == w) return true;
-  return false;
+// A JSON value as the page writes it: arrays, strings, numbers.
+struct Json {
+  std::vector<Json> items;  // an array's
+  std::string text;         // a string's (escapes undone, \uXXXX kept as is) or a number's
+  bool array = false;
+};
+
+void SkipSpace(std::string_view& in) {
+  while (!in.empty() && (in[0] == ' ' || in[0] == '\n')) in.remove_prefix(1);
 }
 
-void CheckMarkup(std::string_view article) {
-  bool inTag = false;
-  for (std::size_t i = 0; i < article.size(); ++i) {
-    const char c = article[i];
-    const std::string_view rest = article.substr(i);
-    if (inTag) {
-      Check(c != '<');
-      inTag = c != '>';
-    } else if (c == '<') {
-      std::string_view name = rest.substr(1);
-      if (!name.empty() && name[0] == '/') name.remove_prefix(1);
-      name = name.substr(0, name.find_first_of(" >"));
-      bool known = false;
-      for (const std::string_view tag :
-           {"article", "h2", "a", "span", "div", "ul", "li", "p", "details", "summary", "ol"})
-        known = known || name == tag;
-      Check(known);
-      inTag = true;
-    } else {
-      Check(c != '"' && c != '>');
-      if (c == '&') Check(StartsWithAny(rest, {"&amp;", "&lt;", "&gt;", "&quot;"}));
+Json ReadJson(std::string_view& in) {
+  SkipSpace(in);
+  Check(!in.empty());
+  Json v;
+  if (in[0] == '[') {
+    v.array = true;
+    in.remove_prefix(1);
+    SkipSpace(in);
+    if (!in.empty() && in[0] == ']') return in.remove_prefix(1), v;
+    for (;;) {
+      v.items.push_back(ReadJson(in));
+      SkipSpace(in);
+      Check(!in.empty() && (in[0] == ',' || in[0] == ']'));
+      const bool end = in[0] == ']';
+      in.remove_prefix(1);
+      if (end) return v;
     }
   }
-  Check(!inTag);
-}
-
-// The value of attribute name="…" in the article's opening tag.
-std::string_view Attribute(std::string_view article, std::string_view name) {
-  const std::size_t at = article.find(std::string(" ") + std::string(name) + "=\"");
-  Check(at != std::string_view::npos && at < article.find('>'));
-  const std::size_t from = at + name.size() + 3;
-  return article.substr(from, article.find('"', from) - from);
-}
-
-std::size_t Count(std::string_view text, std::string_view word) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) ++n;
-  return n;
+  if (in[0] == '"') {
+    in.remove_prefix(1);
+    for (;;) {
+      Check(!in.empty());
+      const char c = in[0];
+      in.remove_prefix(1);
+      if (c == '"') return v;
+      Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && c != '<' && c != '>' && c != '&');
+      if (c != '\\') {
+        v.text.push_back(c);
+        continue;
+      }
+      Check(!in.empty());
+      const char e = in[0];
+      in.remove_prefix(1);
+      Check(e == '"' || e == '\\' || e == 'u');
+      if (e == 'u') {
+        Check(in.size() >= 4);
+        v.text.append("\\u").append(in.substr(0, 4));
+        in.remove_prefix(4);
+      } else {
+        v.text.push_back(e);
+      }
+    }
+  }
+  std::size_t n = in[0] == '-' ? 1 : 0;
+  while (n < in.size() && in[n] >= '0' && in[n] <= '9') ++n;
+  Check(n > (in[0] == '-' ? 1U : 0U));
+  v.text = std::string(in.substr(0, n));
+  in.remove_prefix(n);
+  return v;
 }
 
 }  // namespace
@@ -122,31 +137,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!lines.empty()) page.AddVerdict("<&\"", lines.back(), (record[record.size() - 1] & 2) != 0);
   page.EndProblem();
-  const std::string& all = page.Finish();
+  page.Finish();
+  const std::string& all = page.Held();
   Check(IsUtf8(all));
 
-  const std::size_t from = all.find("<article ");
-  const std::size_t to = all.find("</article>");
-  Check(from != std::string::npos && to != std::string::npos &&
-        all.find("<article ", from + 1) == std::string::npos);
-  const std::string_view article = std::string_view(all).substr(from, to + 10 - from);
-  CheckMarkup(article);
+  constexpr std::string_view kData = "<script id=\"data\" type=\"application/json\">";
+  const std::size_t from = all.find(kData);
+  Check(from != std::string::npos);
+  std::string_view json = std::string_view(all).substr(from + kData.size());
+  const Json problems = ReadJson(json);
+  Check(json.substr(0, 9) == "</script>");
+  Check(problems.array && problems.items.size() == 1 && problems.items[0].array);
+  const Json& fields = problems.items[0];
+  Check(fields.items.size() > 14 && !fields.items[14].array);
 
   shogi::Position pos;
   SetUpPosition(problem, pos);
-  std::string_view moves = Attribute(article, "data-moves");
-  std::size_t played = 0;
-  while (!moves.empty()) {
+  // The resolved moves: a USI move and its KI2 text in turn.
+  std::string_view moves = fields.items[14].text;
+  for (bool usi = true; !moves.empty(); usi = !usi) {
     const std::size_t end = std::min(moves.find(' '), moves.size());
-    shogi::Move m;
-    Check(shogi::ParseUsiMove(pos, moves.substr(0, end), m) && shogi::IsLegal(pos, m));
-    pos.Play(m);
-    ++played;
+    if (usi) {
+      shogi::Move m;
+      Check(shogi::ParseUsiMove(pos, moves.substr(0, end), m) && shogi::IsLegal(pos, m));
+      pos.Play(m);
+    }
     moves.remove_prefix(std::min(end + 1, moves.size()));
   }
-  const std::size_t list = article.find("<ol class=\"m\">");
-  const std::size_t listEnd = article.find("</ol>");
-  Check(played == 0 ? list == std::string_view::npos || listEnd == list + 14
-                    : Count(article.substr(list, listEnd - list), "<li>") == played);
   return 0;
 }
