@@ -100,7 +100,7 @@ bool IsCsaLine(std::string_view l) {
   };
   const auto digit = [&](std::size_t i) { return i < l.size() && l[i] >= '0' && l[i] <= '9'; };
   if (l.empty()) return false;
-  if (l[0] == '\'' || l == "V3.0" || l == "+" || l == "%TSUMI") return true;
+  if (l[0] == '\'' || l == "V2.2" || l == "+" || l == "%TSUMI") return true;
   if (l[0] == 'P' && l.size() == 29 && l[1] >= '1' && l[1] <= '9') {
     for (std::size_t i = 2; i < l.size(); i += 3)
       if (l.substr(i, 3) != " * " && !((l[i] == '+' || l[i] == '-') && pieceAt(i + 1))) return false;

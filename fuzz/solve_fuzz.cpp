@@ -93,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(static_cast<int>(s.line.size()) >= s.length);
     const bool clean =
         mate::Hand::Of(At(pos, s.line, static_cast<int>(s.line.size())), shogi::kAttacker).Empty();
-    if (v.code == mate::Code::kSound) Check(clean);
+    // Sound: some line of the length ends clean; the line shown is that one
+    // unless it keeps the record's moves, which mate in time but may leave
+    // pieces (a clean mate at the last move is no second mate).
+    if (v.code == mate::Code::kSound) Check(clean || !given.empty());
     if (v.code == mate::Code::kPiecesLeft) Check(!clean);
   }
   if (v.ply >= 0) {
