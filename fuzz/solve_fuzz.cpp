@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/solve.h"
+#include "judge/solve.h"
 #include "mate/verdict.h"
 #include "problem/problem.h"
 #include "property.h"

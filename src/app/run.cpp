@@ -13,15 +13,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/check.h"
 #include "app/names.h"
 #include "app/pipeline.h"
 #include "app/problem_output.h"
 #include "app/solution_lines.h"
-#include "app/solve.h"
 #include "common/sjis.h"
 #include "common/utf8.h"
 #include "html/page.h"
+#include "judge/check.h"
+#include "judge/solve.h"
 #include "output/stream_file.h"
 #include "output/writer.h"
 #include "problem/problem.h"

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/check.h"
 #include "app/options.h"
 #include "app/rewrite.h"
 #include "formats/game.h"
 #include "html/page.h"
+#include "judge/check.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
 #include "solution/replay.h"

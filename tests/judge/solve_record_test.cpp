@@ -9,9 +9,9 @@
 
 #include "app/options.h"
 #include "app/solution_lines.h"
-#include "app/solve.h"
 #include "common/sjis.h"
 #include "common/utf8.h"
+#include "judge/solve.h"
 #include "mate/brute.h"
 #include "mate/support.h"
 #include "notation/notation.h"

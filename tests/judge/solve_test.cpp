@@ -1,4 +1,4 @@
-#include "app/solve.h"
+#include "judge/solve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/check.h"
+#include "judge/check.h"
 
 #include <gtest/gtest.h>
 
