@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -236,7 +237,7 @@ void CheckOptions(const Problem& problem, const std::vector<std::string_view>& l
   Check(check.text == plain.text && check.console == plain.console);
   // The problem's line of the check: one, behind the reader's own.
   StringConsole verdict;
-  checked.Checker()->EndProblem(verdict);
+  if (const std::optional<CheckVerdict> v = checked.Checker()->EndProblem()) PrintCheckLine(verdict, *v);
   const std::string head = std::string(sjis::kCheckPrefix) + "0001";
   Check(verdict.text.compare(0, head.size(), head) == 0 && verdict.text.back() == '\n' &&
         std::count(verdict.text.begin(), verdict.text.end(), '\n') == 1);

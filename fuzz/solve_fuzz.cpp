@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SolveJob job;
   job.Set(problem, 1, given);
   StringConsole first, second;
-  ProblemJudge(settings).Judge(job, first);
-  ProblemJudge(settings).Judge(job, second);
+  PrintSolveLine(first, ProblemJudge(settings).Judge(job), shogi::SquareStyle::kAscii);
+  PrintSolveLine(second, ProblemJudge(settings).Judge(job), shogi::SquareStyle::kAscii);
   Check(first.text == second.text);
   Check(!first.text.empty() && first.text.back() == '\n' &&
         std::count(first.text.begin(), first.text.end(), '\n') == 1);

@@ -60,9 +60,9 @@ struct Prepared {
   SpillConsole after;     // what the solution lines and the check print behind it
   StringConsole lines;    // the console lines of the written file, held for their turn
   bool unwritten = false;
-  SolveJob job;          // with --solve
-  StringConsole solved;  // the solver's line
-  SolveResult result;
+  SolveJob job;                 // with --solve
+  SolveVerdict verdict;         // its verdict
+  StringConsole solved;         // its line
   html::Page::Pending pending;  // with --solve and --html: the page's, waiting for the verdict
 };
 
@@ -141,6 +141,7 @@ struct Writers {
   bool wipeProgress = false;        // the console is on the progress line's terminal
   std::atomic<long long> done = 0;  // problems finished, printed or not
   html::Page* page = nullptr;       // with --solve and --html: filled by the one printing
+  shogi::SquareStyle style = shogi::SquareStyle::kAscii;  // the solver's moves as the files write them
 };
 
 // Two writers measured best where the run has two processors (more crowd out
@@ -166,8 +167,9 @@ void WriteProblems(Writers& writers, int writer) {
       p->unwritten = WriteProblemFile(files, p->fileName, p->bytes, p->lines, p->shownName) != 0;
       Release(p->bytes);
       if (p->job.active) {
+        p->verdict = writers.judges[static_cast<std::size_t>(writer)]->Judge(p->job);
         p->solved.text.clear();
-        p->result = writers.judges[static_cast<std::size_t>(writer)]->Judge(p->job, p->solved);
+        PrintSolveLine(p->solved, p->verdict, writers.style);
       }
       writers.done.fetch_add(1, std::memory_order_relaxed);
       writers.pipeline.Finish(p, [&writers](Prepared& q) {
@@ -183,9 +185,9 @@ void WriteProblems(Writers& writers, int writer) {
           if (q.job.active) writers.console.Put(q.solved.text);
         }
         if (q.job.active) {
-          writers.summary.Add(q.result);
-          if (q.result.kind != 0) writers.unsolved.push_back(q.job.number);
-          if (writers.page) AddSolvedProblem(*writers.page, q.pending, q.solved.text, q.result.kind == 0);
+          writers.summary.Add(q.verdict);
+          if (!q.verdict.Sound()) writers.unsolved.push_back(q.job.number);
+          if (writers.page) AddSolvedProblem(*writers.page, q.pending, q.verdict, writers.style);
         }
         writers.console.Sync();  // a log keeps up with the run, problem by problem
         if (writers.progress) writers.progress->Update(writers.done.load(std::memory_order_relaxed));
@@ -222,7 +224,6 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   SolveSettings solve;
   solve.hashBytes = static_cast<std::size_t>(options.hashMb) << 20;
   solve.nodes = options.nodes;
-  solve.standard = options.standard;
   std::vector<std::unique_ptr<ProblemJudge>> judges;
   if (options.solve && !MakeJudges(solve, options, judges, console)) {
     std::fclose(database);
@@ -268,6 +269,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   // With --solve the page's problems wait for their verdicts and are put on
   // it in problem order, on the writing side: the page is not touched here.
   if (options.solve) writers.page = page.get();
+  if (options.standard) writers.style = shogi::SquareStyle::kStandard;
   writers.progress = progress;
   writers.wipeProgress = progress && progress->SharesTerminal();
   std::vector<std::thread> threads;

@@ -39,36 +39,25 @@ void SolutionLines::BeginProblem(const Problem& problem, int number, html::Page:
   if (page_) page_->BeginProblem(problem, number, withSolutions_, pending);
 }
 
-namespace {
-
-// "解図 0001：3手詰　完全　…\n": the page takes what follows the number,
-// without the line end.
-std::string_view BehindNumber(std::string_view line, std::string_view prefix) {
-  if (StartsWith(line, prefix)) line.remove_prefix(prefix.size());
-  while (!line.empty() && line.front() >= '0' && line.front() <= '9') line.remove_prefix(1);
-  if (StartsWith(line, sjis::kCheckColon)) line.remove_prefix(sjis::kCheckColon.size());
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  return line;
-}
-
-}  // namespace
-
 void SolutionLines::EndProblem(Console& console) {
-  if (checker_ && !page_) checker_->EndProblem(console);
-  if (!page_) return;
   if (checker_) {
     if (const std::optional<CheckVerdict> verdict = checker_->EndProblem()) {
       PrintCheckLine(console, *verdict);
-      verdict_.text.clear();
-      PutCheckText(verdict_, *verdict);
-      page_->AddVerdict("検査", verdict_.text, verdict->Sound());
+      if (page_) {
+        verdict_.text.clear();
+        PutCheckText(verdict_, *verdict);
+        page_->AddVerdict("検査", verdict_.text, verdict->Sound());
+      }
     }
   }
-  page_->EndProblem();
+  if (page_) page_->EndProblem();
 }
 
-void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, std::string_view line, bool sound) {
-  page.AddPending(pending, "解図", BehindNumber(line, sjis::kSolvePrefix), sound);
+void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, const SolveVerdict& verdict,
+                      shogi::SquareStyle style) {
+  StringConsole text;
+  PutSolveText(text, verdict, style);
+  page.AddPending(pending, "解図", text.text, verdict.Sound());
 }
 
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,

@@ -11,6 +11,7 @@
 #include "formats/game.h"
 #include "html/page.h"
 #include "judge/check.h"
+#include "judge/solve.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
 #include "solution/replay.h"
@@ -60,6 +61,7 @@ class SolutionLines final : public SolutionLineHandler {
 
 // With --solve and --html: a pending problem on the page with the solver's
 // line. Called for every problem in order, by one thread at a time.
-void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, std::string_view line, bool sound);
+void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, const SolveVerdict& verdict,
+                      shogi::SquareStyle style);
 
 }  // namespace ranzo

@@ -233,10 +233,6 @@ std::optional<CheckVerdict> SolutionChecker::EndProblem() {
   return verdict;
 }
 
-void SolutionChecker::EndProblem(Console& console) {
-  if (const std::optional<CheckVerdict> verdict = EndProblem()) PrintCheckLine(console, *verdict);
-}
-
 void PutCheckText(Console& console, const CheckVerdict& v) {
   switch (v.fault) {
     case CheckVerdict::kSound:

@@ -66,8 +66,6 @@ class SolutionChecker {
   // The problem's verdict, counted for the summary; none when it had no
   // solution lines.
   std::optional<CheckVerdict> EndProblem();
-  // The same, its line printed.
-  void EndProblem(Console& console);
   void PrintSummary(Console& console) const;
   // Some problem was not sound, or its file names another move than its source.
   bool FoundFaults() const;

@@ -85,34 +85,55 @@ ProblemJudge::ProblemJudge(const SolveSettings& settings)
 }
 ProblemJudge::~ProblemJudge() = default;
 
-SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
-  SolveResult result;
-  console.Put(sjis::kSolvePrefix);
-  std::string number;
-  AppendDecimal(number, job.number, 4);
-  console.Put(number);
+SolveVerdict ProblemJudge::Judge(const SolveJob& job) {
+  SolveVerdict verdict;
+  verdict.problem = job;
   // With the attacker's king on the board (双玉) the rules engine keeps it
   // out of check: a check of it is answered by a move that checks too.
-  if (job.setup != SetupStatus::kOk) {
-    console.Put(sjis::kSolveBadPosition).Put(SetupReason(job.setup)).Put("\n");
-    result.kind = kSolveBadPosition;
-    return result;
-  }
+  if (job.setup != SetupStatus::kOk) return verdict;
   mate::Limits limits;
   limits.nodes = settings_.nodes;
   solver_->SetLimits(limits);
-  const mate::Verdict v =
-      mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount, job.lineMoves);
+  verdict.search = mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount, job.lineMoves);
+  return verdict;
+}
+
+static_assert(static_cast<int>(SolveKind::kPiecesLeft) == static_cast<int>(mate::Code::kPiecesLeft) &&
+              static_cast<int>(SolveKind::kUndecided) == static_cast<int>(mate::Code::kUndecided));
+
+SolveKind SolveVerdict::Kind() const {
+  if (!search) return SolveKind::kBadPosition;
+  return static_cast<SolveKind>(search->code);
+}
+
+bool SolveVerdict::Mates() const {
+  return search && search->solution.outcome == mate::Outcome::kProven && search->solution.exact;
+}
+
+bool SolveVerdict::Differs() const {
+  const SolveKind kind = Kind();
+  const bool recorded = problem.completeness >= '0' && problem.completeness <= '5';
+  if (recorded && kind < SolveKind::kUndecided && problem.completeness - '0' != static_cast<int>(kind))
+    return true;
+  if (!Mates()) return false;
+  return (problem.moveCount > 0 && problem.moveCount != search->solution.length) || search->departs >= 0;
+}
+
+void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style) {
+  const SolveJob& job = verdict.problem;
+  if (!verdict.search) {
+    console.Put(sjis::kSolveBadPosition.substr(sjis::kCheckColon.size())).Put(SetupReason(job.setup));
+    return;
+  }
+  const mate::Verdict& v = *verdict.search;
   const mate::Solution& s = v.solution;
-  const bool standard = settings_.standard;
-  console.Put(sjis::kCheckColon);
-  const bool mate = s.outcome == mate::Outcome::kProven && s.exact;
+  const bool standard = style == shogi::SquareStyle::kStandard;
+  const bool mate = verdict.Mates();
   if (mate) console.PutInt(s.length).Put(sjis::kMateSuffix).Put(sjis::kWideSpace);
   if (v.code == mate::Code::kUndecided) {
     console.Put(sjis::kSolveUndecided);
   } else {
-    result.kind = static_cast<int>(v.code);
-    console.Put(CompletenessName(static_cast<char>('0' + result.kind)));
+    console.Put(CompletenessName(static_cast<char>('0' + static_cast<int>(v.code))));
     const std::vector<Move>& on = v.onGiven ? job.given : s.line;
     if (v.code == mate::Code::kPiecesLeft) {
       console.Put(sjis::kCheckOpen);
@@ -166,27 +187,27 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   }
   // Where the record says otherwise.
   const bool recorded = job.completeness >= '0' && job.completeness <= '5';
-  if (recorded && result.kind < kSolveUndecided && job.completeness - '0' != result.kind) {
+  if (recorded && v.code != mate::Code::kUndecided && job.completeness - '0' != static_cast<int>(v.code))
     console.Put(sjis::kSolveRecord).Put(CompletenessName(job.completeness));
-    result.differs = true;
-  }
-  if (mate && job.moveCount > 0 && job.moveCount != s.length) {
+  if (mate && job.moveCount > 0 && job.moveCount != s.length)
     console.Put(sjis::kSolveRecordLength).PutInt(job.moveCount).Put(sjis::kMovesUnit);
-    result.differs = true;
-  }
-  if (mate && v.departs >= 0) {
+  if (mate && v.departs >= 0)
     console.Put(sjis::kSolveDepartsA).PutInt(v.departs + 1).Put(sjis::kSolveDepartsB);
-    result.differs = true;
-  }
   if (v.plainLength >= 0) console.Put(sjis::kSolvePlain).PutInt(v.plainLength).Put(sjis::kMovesUnit);
   if (v.plainLength == -2) console.Put(sjis::kSolvePlainUnknown);
-  console.Put("\n");
-  return result;
 }
 
-void SolveSummary::Add(const SolveResult& result) {
-  ++counts_[result.kind];
-  if (result.differs) ++differs_;
+void PrintSolveLine(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style) {
+  std::string number;
+  AppendDecimal(number, verdict.problem.number, 4);
+  console.Put(sjis::kSolvePrefix).Put(number).Put(sjis::kCheckColon);
+  PutSolveText(console, verdict, style);
+  console.Put("\n");
+}
+
+void SolveSummary::Add(const SolveVerdict& verdict) {
+  ++counts_[static_cast<int>(verdict.Kind())];
+  if (verdict.Differs()) ++differs_;
 }
 
 void SolveSummary::Print(Console& console) const {
@@ -196,8 +217,12 @@ void SolveSummary::Print(Console& console) const {
         .Put(" ")
         .PutInt(counts_[k])
         .Put(sjis::kCheckComma);
-  console.Put(sjis::kSolveSummaryUndecided).PutInt(counts_[kSolveUndecided]).Put(sjis::kCheckComma);
-  console.Put(sjis::kSolveSummaryBadPosition).PutInt(counts_[kSolveBadPosition]).Put(sjis::kCheckComma);
+  console.Put(sjis::kSolveSummaryUndecided)
+      .PutInt(counts_[static_cast<int>(SolveKind::kUndecided)])
+      .Put(sjis::kCheckComma);
+  console.Put(sjis::kSolveSummaryBadPosition)
+      .PutInt(counts_[static_cast<int>(SolveKind::kBadPosition)])
+      .Put(sjis::kCheckComma);
   console.Put(sjis::kSolveSummaryDiffers).PutInt(differs_).Put("\n");
 }
 

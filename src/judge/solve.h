@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/console.h"
 #include "mate/solver.h"
+#include "mate/verdict.h"
+#include "notation/ki2.h"
 #include "problem/problem.h"
 #include "shogi/position.h"
 #include "shogi/types.h"
@@ -18,7 +21,6 @@ namespace ranzo {
 struct SolveSettings {
   std::size_t hashBytes = std::size_t{256} << 20;  // a thread's tables together
   std::uint64_t nodes = 10'000'000;                // a problem's search, all its parts
-  bool standard = false;                           // the moves as --standard writes them
 };
 
 // What the reading side hands over: the position and the problem's own
@@ -37,13 +39,40 @@ struct SolveJob {
            int lineMoveCount = -1);
 };
 
-// How a problem came out: the completeness code ("0" to "5"), or one of these.
-enum SolveKind { kSolveUndecided = 6, kSolveBadPosition, kSolveKinds };
-
-struct SolveResult {
-  int kind = kSolveUndecided;
-  bool differs = false;  // from the record's code, its length or its moves
+// How a problem came out: the faults of the completeness codes, in their
+// order ("0" 完全 to "5" 駒余り), or one of the last two.
+enum class SolveKind {
+  kSound,
+  kDual,
+  kNoMate,
+  kNoMateAndDual,
+  kLongerSide,
+  kPiecesLeft,
+  kUndecided,    // the limits stopped a search the verdict needs
+  kBadPosition,  // the position cannot be played on: not solved
 };
+inline constexpr int kSolveKinds = 8;
+
+// One problem judged: the problem as the judge had it and the solver's
+// verdict, none where the position was not solved.
+struct SolveVerdict {
+  SolveJob problem;
+  std::optional<mate::Verdict> search;
+
+  SolveKind Kind() const;
+  bool Sound() const { return Kind() == SolveKind::kSound; }
+  // A mate of exactly its length was found.
+  bool Mates() const;
+  // The record says otherwise: its code, its length or its moves.
+  bool Differs() const;
+};
+
+// "3手詰　完全　▲24飛 …": the verdict behind the problem's number and its
+// "：", without the line end (the page's text). style: the squares as
+// --standard writes them, or as the old files do.
+void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style);
+// The problem's line: "解図 0001：" and the text, "\n".
+void PrintSolveLine(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style);
 
 // One a thread: its searches keep their tables from problem to problem.
 class ProblemJudge {
@@ -52,8 +81,7 @@ class ProblemJudge {
   // that a run can find out before its first problem.
   explicit ProblemJudge(const SolveSettings& settings);
   ~ProblemJudge();
-  // Prints the problem's line.
-  SolveResult Judge(const SolveJob& job, Console& console);
+  SolveVerdict Judge(const SolveJob& job);
 
  private:
   SolveSettings settings_;
@@ -62,7 +90,7 @@ class ProblemJudge {
 
 class SolveSummary {
  public:
-  void Add(const SolveResult& result);
+  void Add(const SolveVerdict& verdict);
   void Print(Console& console) const;
   // Some problem was not judged sound.
   bool FoundFaults() const;

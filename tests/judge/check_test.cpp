@@ -16,6 +16,12 @@ namespace {
 
 using test::Sjis;
 
+// The problem's verdict, its line printed as a run prints it; nothing where
+// it had no solution lines.
+void PrintEnd(SolutionChecker& checker, Console& console) {
+  if (const std::optional<CheckVerdict> verdict = checker.EndProblem()) PrintCheckLine(console, *verdict);
+}
+
 // A one-move mate: 22金打. The defender's lance, king and knight on 1一 2一 3一.
 constexpr const char* kGoldMate = "6nkl/9/7P1/9/9/9/9/9/9 b G";
 // 22銀打 同金 同角上成: two bishops reach 2二, so the last move needs its 上.
@@ -51,7 +57,7 @@ void Feed(const CheckCase& c, SolutionChecker& checker) {
 std::string Check(const CheckCase& c, SolutionChecker& checker) {
   Feed(c, checker);
   StringConsole console;
-  checker.EndProblem(console);
+  PrintEnd(checker, console);
   return console.text;
 }
 
@@ -225,7 +231,7 @@ TEST(SolutionCheck, ALoneLeadByteEndsItsMoveAtTheLineEnd) {
   replay.PlayLine(text.c_str());
   checker.OnFileLine(translated, replay);
   StringConsole console;
-  checker.EndProblem(console);
+  PrintEnd(checker, console);
   EXPECT_EQ(console.text, Sjis("検査 0001：1手目 1") + "\x8b" + Sjis("：読めない指し手です\n"));
 }
 
@@ -284,7 +290,7 @@ TEST(SolutionCheck, ALineBreakInAFieldIsABadPosition) {
   replay.PlayLine(text.c_str());
   checker.OnFileLine(translated, replay);
   StringConsole console;
-  checker.EndProblem(console);
+  PrintEnd(checker, console);
   EXPECT_EQ(console.text, Sjis("検査 0001：局面が正しくありません（文字欄に改行があります）\n"));
 }
 
@@ -292,7 +298,7 @@ TEST(SolutionCheck, NoLineNoReport) {
   SolutionChecker checker;
   checker.BeginProblem(test::ProblemFromSfen(kGoldMate), 7);
   StringConsole console;
-  checker.EndProblem(console);
+  PrintEnd(checker, console);
   EXPECT_EQ(console.text, "");
 }
 

@@ -68,7 +68,7 @@ Read Judge(const Problem& problem, const std::vector<const char*>& texts, bool c
   SolveSettings settings;
   settings.hashBytes = 16 << 20;
   StringConsole out;
-  ProblemJudge(settings).Judge(job, out);
+  PrintSolveLine(out, ProblemJudge(settings).Judge(job), shogi::SquareStyle::kAscii);
   return {out.text, job.given};
 }
 
@@ -221,8 +221,9 @@ TEST(SolveRecord, ASideLinesSecondMateIsShownOnItsLine) {
   SolveSettings settings;
   settings.hashBytes = 16 << 20;
   StringConsole out;
-  const SolveResult r = ProblemJudge(settings).Judge(job, out);
-  EXPECT_EQ(r.kind, 1);  // counted with 余早詰
+  const SolveVerdict r = ProblemJudge(settings).Judge(job);
+  PrintSolveLine(out, r, shogi::SquareStyle::kAscii);
+  EXPECT_EQ(r.Kind(), SolveKind::kDual);  // counted with 余早詰
   EXPECT_NE(Utf8FromSjis(out.text).find("余早詰（変化別詰：2手目 ▽31玉、3手目 ▲11飛でも詰む）"),
             std::string::npos)
       << Utf8FromSjis(out.text);
@@ -237,7 +238,7 @@ TEST(SolveRecord, AChangeOfMoveOrderIsShownBehindTheMainLine) {
   SolveSettings settings;
   settings.hashBytes = 16 << 20;
   StringConsole out;
-  ProblemJudge(settings).Judge(job, out);
+  PrintSolveLine(out, ProblemJudge(settings).Judge(job), shogi::SquareStyle::kAscii);
   EXPECT_NE(Utf8FromSjis(out.text).find("　手順前後：1手目 ▲62香成、3手目 ▲同銀成"), std::string::npos)
       << Utf8FromSjis(out.text);
 }

@@ -29,6 +29,10 @@ SolveJob Job(const char* sfen, const char* moves, int number) {
   return job;
 }
 
+void Print(Console& console, const SolveVerdict& verdict) {
+  PrintSolveLine(console, verdict, shogi::SquareStyle::kAscii);
+}
+
 // What one problem's search found is not used for another's: a verdict is
 // the same after any problems as in a fresh run, also where the limit is
 // reached (a table that kept what the first attempt found would get further
@@ -42,7 +46,7 @@ TEST(ProblemJudge, AVerdictDoesNotDependOnTheProblemsBefore) {
   const auto undecided = [&](std::uint64_t nodes) {
     settings.nodes = nodes;
     StringConsole line;
-    ProblemJudge(settings).Judge(whole, line);
+    Print(line, ProblemJudge(settings).Judge(whole));
     return line.text.find(test::Sjis("判定できません")) != std::string::npos;
   };
   std::uint64_t low = 1000, high = 2'000'000;
@@ -54,11 +58,11 @@ TEST(ProblemJudge, AVerdictDoesNotDependOnTheProblemsBefore) {
   }
   settings.nodes = low;
   StringConsole fresh, late1, whole1, whole2;
-  ProblemJudge(settings).Judge(whole, fresh);
+  Print(fresh, ProblemJudge(settings).Judge(whole));
   ProblemJudge judge(settings);
-  judge.Judge(late, late1);
-  judge.Judge(whole, whole1);
-  judge.Judge(whole, whole2);
+  Print(late1, judge.Judge(late));
+  Print(whole1, judge.Judge(whole));
+  Print(whole2, judge.Judge(whole));
   EXPECT_NE(late1.text.find(test::Sjis("19手詰")), std::string::npos) << late1.text;
   EXPECT_EQ(whole1.text, fresh.text);
   EXPECT_EQ(whole2.text, fresh.text);
