@@ -81,12 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.Play(given.back());
   }
 
-  mate::Solver solver(1 << 20), plain(1 << 18);
-  plain.CountFutileDrops(false);
+  mate::Judge judge({.hashBytes = (1 << 20) + (1 << 18)});
   mate::Limits limits;
   limits.nodes = 3000;
-  solver.SetLimits(limits);
-  const mate::Verdict v = mate::Judge(solver, &plain, pos, given, problem.moveCount);
+  judge.SetLimits(limits);
+  const mate::Verdict v = judge.Decide(pos, given, problem.moveCount);
   const mate::Solution& s = v.solution;
   if (s.outcome == mate::Outcome::kProven && s.exact) {
     CheckLine(pos, s.line);

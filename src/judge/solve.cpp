@@ -26,9 +26,6 @@ void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<
 
 namespace {
 
-// The part of the table for the search that counts every interposition.
-constexpr std::size_t kPlainShare = 4;
-
 class LineText {
  public:
   LineText(const Position& start, bool standard) : pos_(start), standard_(standard) {}
@@ -77,12 +74,7 @@ void PutHand(Console& console, mate::Hand hand) {
 
 ProblemJudge::ProblemJudge(const SolveSettings& settings)
     : settings_(settings),
-      solver_(std::make_unique<mate::Solver>(settings.hashBytes - settings.hashBytes / kPlainShare)),
-      plain_(std::make_unique<mate::Solver>(settings.hashBytes / kPlainShare)) {
-  plain_->CountFutileDrops(false);
-  solver_->IsolateProblems(true);
-  plain_->IsolateProblems(true);
-}
+      judge_({.hashBytes = settings.hashBytes, .plainLength = true, .isolateProblems = true}) {}
 ProblemJudge::~ProblemJudge() = default;
 
 SolveVerdict ProblemJudge::Judge(const SolveJob& job) {
@@ -93,8 +85,8 @@ SolveVerdict ProblemJudge::Judge(const SolveJob& job) {
   if (job.setup != SetupStatus::kOk) return verdict;
   mate::Limits limits;
   limits.nodes = settings_.nodes;
-  solver_->SetLimits(limits);
-  verdict.search = mate::Judge(*solver_, plain_.get(), job.position, job.given, job.moveCount, job.lineMoves);
+  judge_.SetLimits(limits);
+  verdict.search = judge_.Decide(job.position, job.given, job.moveCount, job.lineMoves);
   return verdict;
 }
 
@@ -193,8 +185,9 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareSt
     console.Put(sjis::kSolveRecordLength).PutInt(job.moveCount).Put(sjis::kMovesUnit);
   if (mate && v.departs >= 0)
     console.Put(sjis::kSolveDepartsA).PutInt(v.departs + 1).Put(sjis::kSolveDepartsB);
-  if (v.plainLength >= 0) console.Put(sjis::kSolvePlain).PutInt(v.plainLength).Put(sjis::kMovesUnit);
-  if (v.plainLength == -2) console.Put(sjis::kSolvePlainUnknown);
+  if (v.plain.status == mate::PlainLength::Status::kDiffers)
+    console.Put(sjis::kSolvePlain).PutInt(v.plain.length).Put(sjis::kMovesUnit);
+  if (v.plain.status == mate::PlainLength::Status::kUndecided) console.Put(sjis::kSolvePlainUnknown);
 }
 
 void PrintSolveLine(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style) {

@@ -19,7 +19,7 @@
 namespace ranzo {
 
 struct SolveSettings {
-  std::size_t hashBytes = std::size_t{256} << 20;  // a thread's tables together
+  std::size_t hashBytes = std::size_t{256} << 20;  // a thread's tables, all its searches'.
   std::uint64_t nodes = 10'000'000;                // a problem's search, all its parts
 };
 
@@ -78,14 +78,15 @@ void PrintSolveLine(Console& console, const SolveVerdict& verdict, shogi::Square
 class ProblemJudge {
  public:
   // Has the tables at once (std::bad_alloc where they cannot be had), so
-  // that a run can find out before its first problem.
+  // that a run can find out before its first problem. Every problem is
+  // searched from empty tables.
   explicit ProblemJudge(const SolveSettings& settings);
   ~ProblemJudge();
   SolveVerdict Judge(const SolveJob& job);
 
  private:
   SolveSettings settings_;
-  std::unique_ptr<mate::Solver> solver_, plain_;
+  mate::Judge judge_;
 };
 
 class SolveSummary {

@@ -300,10 +300,10 @@ class SideLines {
   std::unordered_set<std::uint64_t> seen_;
 };
 
-// The length with every interposition counted: -1 where it is the same,
-// -2 where the limits stopped the search. The search may grow without end
-// where drops can interpose: it gets twice the nodes the rest took.
-int PlainLength(Solver& plain, const Position& pos, int length, std::uint64_t used) {
+// The length with every interposition counted. The search may grow without
+// end where drops can interpose: it gets twice the nodes the rest took.
+PlainLength Plain(Solver& plain, const Position& pos, int length, std::uint64_t used) {
+  using enum PlainLength::Status;
   Limits limits;
   limits.nodes = std::max<std::uint64_t>(kPlainNodes, 2 * used);
   plain.SetLimits(limits);
@@ -314,23 +314,23 @@ int PlainLength(Solver& plain, const Position& pos, int length, std::uint64_t us
   for (int limit = length;;) {
     int found = 0;
     const Outcome o = plain.Search(pos, limit, found);
-    if (o == Outcome::kUnknown) return -2;
+    if (o == Outcome::kUnknown) return {kUndecided};
     if (o == Outcome::kProven) {
-      if (limit == length) return -1;
-      if (found <= below + 2) return found;
+      if (limit == length) return {kSame};
+      if (found <= below + 2) return {kDiffers, found};
       const int exact = ExactLength(plain, pos, found);
-      return exact < 0 ? -2 : exact;
+      return exact < 0 ? PlainLength{kUndecided} : PlainLength{kDiffers, exact};
     }
-    if (plain.LastBound() >= kNoBound || limit >= kMaxLength) return -2;  // no mate: beyond the rules' reach
+    if (plain.LastBound() >= kNoBound || limit >= kMaxLength)
+      return {kUndecided};  // no mate: beyond the rules' reach
     below = limit;
     limit = limit < length + 10 ? limit + 2 : std::min(2 * limit + 1, kMaxLength);
   }
 }
 
-}  // namespace
-
-Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given, int stated,
-              int lineMoves) {
+// The verdict of solver, and with plain the length with every interposition counted.
+Verdict Decide(Solver& solver, Solver* plain, const Position& pos, const std::vector<Move>& given, int stated,
+               int lineMoves) {
   Verdict v;
   const std::uint64_t start = solver.Nodes(), plainStart = plain ? plain->Nodes() : 0;
   const std::vector<Move> g = CheckingPrefix(pos, given);
@@ -343,7 +343,7 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
   const auto done = [&](Code code) {
     v.code = code;
     if (plain && s.outcome == Outcome::kProven && s.exact)
-      v.plainLength = PlainLength(*plain, pos, s.length, solver.Nodes() - start);
+      v.plain = Plain(*plain, pos, s.length, solver.Nodes() - start);
     v.nodes = solver.Nodes() - start + (plain ? plain->Nodes() - plainStart : 0);
     return v;
   };
@@ -425,6 +425,30 @@ Verdict Judge(Solver& solver, Solver* plain, const Position& pos, const std::vec
   }
   if (undecided || !s.cleanKnown) return done(Code::kUndecided);
   return done(Code::kSound);
+}
+
+}  // namespace
+
+// The search by the rules gets the tables but the plain length's quarter.
+constexpr std::size_t kPlainShare = 4;
+
+Judge::Judge(const JudgeSettings& settings) {
+  const std::size_t plainBytes = settings.plainLength ? settings.hashBytes / kPlainShare : 0;
+  solver_ = std::make_unique<Solver>(settings.hashBytes - plainBytes);
+  solver_->IsolateProblems(settings.isolateProblems);
+  if (settings.plainLength) {
+    plain_ = std::make_unique<Solver>(plainBytes);
+    plain_->CountFutileDrops(false);
+    plain_->IsolateProblems(settings.isolateProblems);
+  }
+}
+
+Judge::~Judge() = default;
+
+void Judge::SetLimits(const Limits& limits) { solver_->SetLimits(limits); }
+
+Verdict Judge::Decide(const Position& pos, const std::vector<Move>& given, int stated, int lineMoves) {
+  return mate::Decide(*solver_, plain_.get(), pos, given, stated, lineMoves);
 }
 
 }  // namespace ranzo::mate

@@ -28,7 +28,9 @@
 // Without a given line that ends in mate the record's length stands for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mate/hand.h"
@@ -60,6 +62,18 @@ struct Transposition {
   shogi::Move then{};
 };
 
+// The length with every interposition counted, beside the one by the rules.
+struct PlainLength {
+  enum class Status {
+    kNotSearched,  // no mate of an exact length, or no such search asked for
+    kSame,
+    kDiffers,    // length
+    kUndecided,  // the limits stopped the search
+  };
+  Status status = Status::kNotSearched;
+  int length = 0;
+};
+
 struct Verdict {
   Code code = Code::kUndecided;
   Solution solution;   // the length and the main line
@@ -74,7 +88,7 @@ struct Verdict {
   Hand left;             // kPiecesLeft: what the attacker holds at the end
   int givenLength = -1;  // the given line's length, when it ends in mate
   int departs = -1;      // the first ply where the main line is not the given line, or -1
-  int plainLength = -1;  // every interposition counted, where it differs; -2: undecided
+  PlainLength plain;     // every interposition counted
   // kDual in a side line (変化別詰): the moves from the start to the second
   // mate's position, ply its length; empty otherwise.
   std::vector<shogi::Move> sideLine;
@@ -91,14 +105,48 @@ constexpr std::uint64_t kSideNodes = 500'000;
 // The least nodes the plain length's search gets.
 constexpr std::uint64_t kPlainNodes = 200'000;
 
-// The attacker to move. given: the problem's own moves, as far as they are
-// legal; stated: the record's length, 0 or less for none; lineMoves: the
-// moves of the record's line, those that cannot be played too (-1: given's).
-// A line that mates before its end is 余早詰 (早詰), whatever follows; a
-// line that stops playing at move N leaves the main line there (departs). plain, when
-// given, searches with every interposition counted, with twice the nodes
-// the rest of the verdict took (at least kPlainNodes), whatever its limits.
-Verdict Judge(Solver& solver, Solver* plain, const shogi::Position& pos,
-              const std::vector<shogi::Move>& given, int stated, int lineMoves = -1);
+// What a judge is given: its tables, and the searches it makes.
+struct JudgeSettings {
+  // The tables of its searches together: three quarters for the search by
+  // the rules, a quarter for the plain length's.
+  std::size_t hashBytes = std::size_t{256} << 20;
+  // The length with every interposition counted too (Verdict::plain), by a
+  // search of its own with twice the nodes the rest of the verdict took (at
+  // least kPlainNodes), whatever the limits. Without it the tables are the
+  // search's by the rules alone.
+  bool plainLength = true;
+  // Every problem searched from empty tables: a verdict does not depend on
+  // the problems judged before it.
+  bool isolateProblems = false;
+};
+
+// Judges problem after problem, its searches keeping their tables.
+class Judge {
+ public:
+  // Has the tables at once (std::bad_alloc where they cannot be had).
+  explicit Judge(const JudgeSettings& settings);
+  ~Judge();
+  Judge(const Judge&) = delete;
+  Judge& operator=(const Judge&) = delete;
+
+  // The limits of every search of a verdict but the plain length's.
+  void SetLimits(const Limits& limits);
+
+  // The attacker to move. given: the problem's own moves, as far as they
+  // are legal; stated: the record's length, 0 or less for none; lineMoves:
+  // the moves of the record's line, those that cannot be played too (-1:
+  // given's). A line that mates before its end is 余早詰 (早詰), whatever
+  // follows; a line that stops playing at move N leaves the main line there
+  // (departs).
+  Verdict Decide(const shogi::Position& pos, const std::vector<shogi::Move>& given, int stated,
+                 int lineMoves = -1);
+
+  // The search by the rules, as the last verdict left it.
+  const Solver& Search() const { return *solver_; }
+
+ private:
+  std::unique_ptr<Solver> solver_;
+  std::unique_ptr<Solver> plain_;  // with JudgeSettings::plainLength
+};
 
 }  // namespace ranzo::mate

@@ -68,13 +68,12 @@ const Case kCases[] = {
 };
 
 TEST(Verdict, JudgesSoundProblemsAndTheirMutations) {
-  Solver solver(16 << 20), plain(4 << 20);
-  plain.CountFutileDrops(false);
+  Judge judge({.hashBytes = 20 << 20});
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     const Position pos = Problem(c.sfen);
     const std::vector<Move> given = UsiLine(pos, c.given);
-    const Verdict v = Judge(solver, &plain, pos, given, static_cast<int>(given.size()));
+    const Verdict v = judge.Decide(pos, given, static_cast<int>(given.size()));
     EXPECT_EQ(v.code, c.code);
     EXPECT_EQ(v.ply, c.ply);
     if (*c.move) {
@@ -89,7 +88,7 @@ TEST(Verdict, JudgesSoundProblemsAndTheirMutations) {
       EXPECT_EQ(s.length, c.length);
       EXPECT_EQ(BruteMate(pos, 7, true), c.length);
       test::ExpectLineMates(pos, s.line, c.what);
-      EXPECT_EQ(v.plainLength, -1);  // no interposition here is futile
+      EXPECT_EQ(v.plain.status, PlainLength::Status::kSame);  // no interposition here is futile
     }
     // Every fault shown is confirmed by the brute force.
     switch (v.code) {
@@ -152,12 +151,12 @@ const Excepted kExcepted[] = {
 };
 
 TEST(Verdict, ExceptsTheLastMoveAndAChoiceOfDistance) {
-  Solver solver(16 << 20);
+  Judge judge({.hashBytes = 16 << 20, .plainLength = false});
   for (const Excepted& e : kExcepted) {
     SCOPED_TRACE(e.sfen);
     Position pos;
     ASSERT_EQ(shogi::ReadSfen(e.sfen, pos), "");
-    const Verdict v = Judge(solver, nullptr, pos, {}, 0);
+    const Verdict v = judge.Decide(pos, {}, 0);
     EXPECT_EQ(v.code, Code::kSound);
     const Solution& s = v.solution;
     ASSERT_TRUE(s.exact);
@@ -189,11 +188,11 @@ TEST(Verdict, ExceptsTheLastMoveAndAChoiceOfDistance) {
 TEST(Verdict, ReportsThePlainLengthWhereFutileDropsCount) {
   Position pos;
   ASSERT_EQ(shogi::ReadSfen("9/6k2/3R5/9/8l/9/9/9/9 b RBb 1", pos), "");
-  Solver solver(16 << 20), plain(4 << 20);
-  plain.CountFutileDrops(false);
-  const Verdict v = Judge(solver, &plain, pos, {}, 0);
+  Judge judge({.hashBytes = 20 << 20});
+  const Verdict v = judge.Decide(pos, {}, 0);
   EXPECT_EQ(v.solution.length, 5);
-  EXPECT_EQ(v.plainLength, 7);
+  EXPECT_EQ(v.plain.status, PlainLength::Status::kDiffers);
+  EXPECT_EQ(v.plain.length, 7);
   EXPECT_EQ(BruteMate(pos, 7, true), 5);
   EXPECT_EQ(BruteMate(pos, 7, false), 7);
 }
@@ -204,8 +203,8 @@ TEST(Verdict, AFutileInterpositionInTheGivenLineIsNotCounted) {
   Position pos;
   ASSERT_EQ(shogi::ReadSfen("9/6k2/3R5/9/8l/9/9/9/9 b RBb 1", pos), "");
   const std::vector<Move> given = UsiLine(pos, "B*1d 3b4b R*2b B*3b 2b3b+ 4b5a B*7c");
-  Solver solver(16 << 20);
-  const Verdict v = Judge(solver, nullptr, pos, given, 5);
+  Judge judge({.hashBytes = 16 << 20, .plainLength = false});
+  const Verdict v = judge.Decide(pos, given, 5);
   // No second mate on the main line; the side line 3一玉 has one.
   EXPECT_EQ(v.code, Code::kDual);
   ASSERT_FALSE(v.sideLine.empty());
@@ -229,10 +228,10 @@ TEST(Verdict, ChecksThatOnlyRepeatAreNoMate) {
     cycle.Play(m);
   }
   EXPECT_EQ(cycle.BoardKey(), pos.BoardKey());
-  Solver solver(16 << 20);
-  const Verdict v = Judge(solver, nullptr, pos, UsiLine(pos, "2c3c 3a2b 3c2c 2b3a"), 0);
+  Judge judge({.hashBytes = 16 << 20, .plainLength = false});
+  const Verdict v = judge.Decide(pos, UsiLine(pos, "2c3c 3a2b 3c2c 2b3a"), 0);
   EXPECT_EQ(v.code, Code::kNoMate);
-  EXPECT_EQ(solver.LastBound(), kNoBound);
+  EXPECT_EQ(judge.Search().LastBound(), kNoBound);
   EXPECT_EQ(BruteMate(pos, 9, true), kNoMateWithin);
 }
 
@@ -252,8 +251,8 @@ TEST(Verdict, AChangeOfMoveOrderIsNoSecondMate) {
                         Swap{"n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b - 1", 0}}) {
     SCOPED_TRACE(c.sfen);
     const Position pos = Problem(c.sfen);
-    Solver solver(16 << 20);
-    const Verdict v = Judge(solver, nullptr, pos, {}, 0);
+    Judge judge({.hashBytes = 16 << 20, .plainLength = false});
+    const Verdict v = judge.Decide(pos, {}, 0);
     const std::vector<Move>& line = v.solution.line;
     ASSERT_EQ(v.swap.ply, c.ply);
     EXPECT_FALSE(v.code == Code::kDual && v.ply == c.ply);  // not taken for a second mate
@@ -289,8 +288,8 @@ TEST(Verdict, AChangeOfMoveOrderIsNoSecondMate) {
 // bishop's horse apart from the main line's.
 TEST(Verdict, AnAlternativeThatRejoinsNothingIsASecondMate) {
   const Position pos = Problem("3sks3/2G6/4S4/9/9/B8/9/9/9 b S 1");
-  Solver solver(16 << 20);
-  const Verdict v = Judge(solver, nullptr, pos, UsiLine(pos, "9f5b+ 4a5b S*4b"), 3);
+  Judge judge({.hashBytes = 16 << 20, .plainLength = false});
+  const Verdict v = judge.Decide(pos, UsiLine(pos, "9f5b+ 4a5b S*4b"), 3);
   EXPECT_EQ(v.code, Code::kDual);
   EXPECT_EQ(v.swap.ply, -1);
   EXPECT_EQ(shogi::UsiMove(v.move), "S*6b");
@@ -302,12 +301,12 @@ TEST(Verdict, AnAlternativeThatRejoinsNothingIsASecondMate) {
 // Limits hit leave the verdict undecided: never 不詰.
 TEST(Verdict, ALimitHitIsUndecided) {
   const Position pos = Problem("n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1");  // 21 plies
-  Solver solver(16 << 20);
+  Judge judge({.hashBytes = 16 << 20, .plainLength = false});
   for (const std::uint64_t nodes : {1, 100, 3000}) {
     Limits limits;
     limits.nodes = nodes;
-    solver.SetLimits(limits);
-    EXPECT_EQ(Judge(solver, nullptr, pos, {}, 21).code, Code::kUndecided) << nodes;
+    judge.SetLimits(limits);
+    EXPECT_EQ(judge.Decide(pos, {}, 21).code, Code::kUndecided) << nodes;
   }
 }
 
