@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/options.h"
-#include "app/solution_lines.h"
+#include "app/command_line.h"
+#include "app/conversion.h"
 #include "common/chars.h"
 #include "common/sjis.h"
 #include "notation/ki2.h"

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/conversion.h"
 #include "app/names.h"
-#include "app/pipeline.h"
-#include "app/problem_output.h"
-#include "app/solution_lines.h"
+#include "common/pipeline.h"
 #include "common/sjis.h"
 #include "common/utf8.h"
 #include "html/page.h"
@@ -26,10 +26,6 @@
 #include "output/writer.h"
 #include "problem/problem.h"
 #include "solution/reader.h"
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 namespace ranzo {
 
@@ -92,28 +88,6 @@ std::size_t PipelineDepth(const Options& options, int threads) {
   return std::max(kPipelineDepth, 2 * n);
 }
 
-// Every job's tables, had before the first problem: a run that cannot have
-// them says which option asks too much, and writes nothing.
-bool MakeJudges(const SolveSettings& settings, const Options& options,
-                std::vector<std::unique_ptr<ProblemJudge>>& judges, Console& console) {
-  for (int j = 0; j < options.jobs; ++j) {
-    try {
-      judges.push_back(std::make_unique<ProblemJudge>(settings));
-    } catch (const std::bad_alloc&) {
-      judges.clear();
-      if (j == 0) {  // not even one job's
-        console.Put("--hash ").PutInt(options.hashMb);
-      } else {
-        console.Put("--jobs ").PutInt(options.jobs).Put(sjis::kAllocateTimes).PutInt(options.hashMb);
-        console.Put(" MB = ").PutInt(static_cast<long long>(options.jobs) * options.hashMb);
-      }
-      console.Put(sjis::kCannotAllocate);
-      return false;
-    }
-  }
-  return true;
-}
-
 // The bytes of the problems prepared and not yet done, beyond which the
 // reading side waits before it prepares the next: a few large problems
 // never stand in memory side by side. Ordinary problems (a kilobyte or
@@ -134,28 +108,13 @@ struct Writers {
   Console& console;
   bool unwritten = false;  // a file could not be written; set only by the one printing
   std::vector<std::exception_ptr> failures;
-  std::vector<std::unique_ptr<ProblemJudge>>& judges;  // with --solve: one a writer
-  SolveSummary summary;                                // counted by the one printing
-  std::vector<int> unsolved;                           // with --solve, the problems not judged sound
+  SolveRun& solving;  // with --solve: a judge a writer, counted by the one printing
   Progress* progress = nullptr;
   bool wipeProgress = false;        // the console is on the progress line's terminal
   std::atomic<long long> done = 0;  // problems finished, printed or not
   html::Page* page = nullptr;       // with --solve and --html: filled by the one printing
   shogi::SquareStyle style = shogi::SquareStyle::kAscii;  // the solver's moves as the files write them
 };
-
-// Two writers measured best where the run has two processors (more crowd out
-// the reading thread), three where it has four or fifteen (four were slower
-// on four, no faster on fifteen: the folder's lock bounds it). The processors
-// the run may use count, not those of the machine.
-int DefaultWriters() {
-  unsigned processors = std::thread::hardware_concurrency();
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) processors = static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-  return processors <= 2 ? 2 : 3;
-}
 
 // Writes prepared problems as they come, each writer with a temporary name of
 // its own. An allocation failure stops the pipeline and is passed on.
@@ -167,7 +126,7 @@ void WriteProblems(Writers& writers, int writer) {
       p->unwritten = WriteProblemFile(files, p->fileName, p->bytes, p->lines, p->shownName) != 0;
       Release(p->bytes);
       if (p->job.active) {
-        p->verdict = writers.judges[static_cast<std::size_t>(writer)]->Judge(p->job);
+        p->verdict = writers.solving.Judge(writer, p->job);
         p->solved.text.clear();
         PrintSolveLine(p->solved, p->verdict, writers.style);
       }
@@ -185,8 +144,7 @@ void WriteProblems(Writers& writers, int writer) {
           if (q.job.active) writers.console.Put(q.solved.text);
         }
         if (q.job.active) {
-          writers.summary.Add(q.verdict);
-          if (!q.verdict.Sound()) writers.unsolved.push_back(q.job.number);
+          writers.solving.Add(q.verdict);
           if (writers.page) AddSolvedProblem(*writers.page, q.pending, q.verdict, writers.style);
         }
         writers.console.Sync();  // a log keeps up with the run, problem by problem
@@ -224,8 +182,18 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   SolveSettings solve;
   solve.hashBytes = static_cast<std::size_t>(options.hashMb) << 20;
   solve.nodes = options.nodes;
-  std::vector<std::unique_ptr<ProblemJudge>> judges;
-  if (options.solve && !MakeJudges(solve, options, judges, console)) {
+  // Every job's tables, had before the first problem: a run that cannot have
+  // them says which option asks too much, and writes nothing.
+  SolveRun solving;
+  if (const int made = options.solve ? solving.MakeJudges(solve, options.jobs) : options.jobs;
+      made < options.jobs) {
+    if (made == 0) {  // not even one job's
+      console.Put("--hash ").PutInt(options.hashMb);
+    } else {
+      console.Put("--jobs ").PutInt(options.jobs).Put(sjis::kAllocateTimes).PutInt(options.hashMb);
+      console.Put(" MB = ").PutInt(static_cast<long long>(options.jobs) * options.hashMb);
+    }
+    console.Put(sjis::kCannotAllocate);
     std::fclose(database);
     return -1;
   }
@@ -235,20 +203,16 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     progress->SetTotal(error ? 0 : static_cast<long long>(size / kRecordSize));
   }
   const bool withSolutions = run.solutions.OpenSolutionFile(databaseName, console);
-  ProblemOutput output(options);
+  formats::ProblemOutput output(options.Output());
   const std::string_view extension = output.Extension(withSolutions);
-  const bool any = options.check || options.exact || options.standard || options.html || options.solve ||
-                   output.NeedsMoves();
-  // Where nothing reads the solution lines but the file, they go straight
-  // into the file's bytes: one problem's text is held once, not twice.
-  const bool direct = !options.utf8 && options.format == Format::kKi2;
-  SolutionLines lines(options, output.Game());
-  if (any) run.solutions.SetHandler(&lines);
+  SolutionLines lines(options);
+  const Needs& needs = lines.Needed();
+  if (needs.Lines()) run.solutions.SetHandler(&lines);
   SolutionChecker* checker = lines.Checker();
   // The page goes to its file as it is made.
   std::unique_ptr<StreamFile> pageFile;
   std::unique_ptr<html::Page> page;
-  if (options.html) {
+  if (needs.page) {
     // Named as the problem files are: in UTF-8 with --encoding=utf-8.
     std::string pageName = baseName + ".html";
     std::string shownName;
@@ -261,11 +225,12 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   int status = 0;
   // With --solve the threads that solve write the files too; each needs a
   // problem to work on while the others' wait for their turn on the console.
-  const int count = options.solve ? options.jobs : options.writers > 0 ? options.writers : DefaultWriters();
+  const int count = options.solve         ? options.jobs
+                    : options.writers > 0 ? options.writers
+                                          : DefaultWriterCount();
   Pipeline<Prepared> pipeline(PipelineDepth(options, count), kBytesInFlight);
-  Writers writers{pipeline, console, false,  std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
-                  judges,   {},      {},     nullptr,
-                  false,    {},      nullptr};
+  Writers writers{pipeline, console, false, std::vector<std::exception_ptr>(static_cast<std::size_t>(count)),
+                  solving};
   // With --solve the page's problems wait for their verdicts and are put on
   // it in problem order, on the writing side: the page is not touched here.
   if (options.solve) writers.page = page.get();
@@ -308,7 +273,9 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     p->after.Clear();
     lines.BeginProblem(run.problem, number, writers.page ? &p->pending : nullptr);
     run.text.clear();
-    if (direct) {
+    // Where nothing reads the solution lines but the file, they go straight
+    // into the file's bytes: one problem's text is held once, not twice.
+    if (needs.direct) {
       if (withSolutions) run.solutions.AppendSolutionLines(number, p->bytes, p->after, true);
     } else {
       if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
@@ -317,7 +284,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     p->job.active = false;
     if (options.solve) p->job.Set(run.problem, number, lines.Given(), lines.GivenMoves());
     lines.EndProblem(p->after);
-    output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
+    output.EndProblem(run.problem, number, run.text, lines.FinishGame(), p->bytes, p->after);
     Release(run.text);
     pipeline.Publish(p->bytes.size());
   }
@@ -343,8 +310,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     PrintProblemNumbers(console, sjis::kUnsoundCheck, checker->Unsound());
   }
   if (options.solve) {
-    writers.summary.Print(console);
-    PrintProblemNumbers(console, sjis::kUnsoundSolve, writers.unsolved);
+    solving.PrintSummary(console);
   }
   // A check of nothing is no clean check: an empty solution file, or one
   // whose lines belong to no problem, is said, and --check ends in status 1.
@@ -355,229 +321,54 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   // A script can tell a run that left problems unwritten, or a check that
   // found faults, from a clean one; read failures come first.
   if (status == 0 && (writers.unwritten || (checker && (checker->FoundFaults() || nothingJudged)) ||
-                      (options.solve && writers.summary.FoundFaults())))
+                      (options.solve && solving.FoundFaults())))
     status = 1;
   return status;
 }
 
-namespace {
-
-// A count in [low, high], in decimal digits only.
-bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& value) {
-  if (text.empty() || text.size() > 19) return false;
-  value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return value >= low && value <= high;
-}
-
-bool ParseFormat(std::string_view value, Format& format) {
-  static constexpr std::pair<std::string_view, Format> kFormats[] = {
-      {"ki2", Format::kKi2}, {"kif", Format::kKif}, {"csa", Format::kCsa}, {"jkf", Format::kJkf}};
-  for (const auto& [name, f] : kFormats) {
-    if (value == name) {
-      format = f;
-      return true;
-    }
-  }
-  return false;
-}
-
-// The options that take a value: a count in a range, or one of some words.
-struct ValueOption {
-  std::string_view name;
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-  std::string_view choices;  // "ki2|kif|csa|jkf"; empty for a count
-};
-
-// Up to 256 threads, 1 TB of tables a thread, 10^15 nodes a problem.
-constexpr ValueOption kValueOptions[] = {
-    {"--format", 0, 0, "ki2|kif|csa|jkf"},
-    {"--encoding", 0, 0, "utf-8"},
-    {"--writers", 1, 4, {}},
-    {"--jobs", 1, 256, {}},
-    {"--hash", 1, 1 << 20, {}},
-    {"--nodes", 1, 1'000'000'000'000'000, {}},
-};
-
-// Takes one option's value into options; false when it is not one the option takes.
-bool SetValue(const ValueOption& option, std::string_view value, Options& options) {
-  if (option.name == "--format") return ParseFormat(value, options.format);
-  if (option.name == "--encoding") {
-    options.utf8 = value == "utf-8" || value == "UTF-8";
-    return options.utf8;
-  }
-  std::uint64_t count = 0;
-  if (!ParseCount(value, option.low, option.high, count)) return false;
-  if (option.name == "--writers") options.writers = static_cast<int>(count);
-  if (option.name == "--jobs") options.jobs = static_cast<int>(count);
-  if (option.name == "--hash") options.hashMb = static_cast<int>(count);
-  if (option.name == "--nodes") options.nodes = count;
-  return true;
-}
-
-// How reading the command line ended.
-struct CommandLine {
-  Options options;
-  bool quiet = false;
-  int at = 0;           // the first name, DIA名
-  std::string unknown;  // an option not known: the run ends there
-  std::string error;    // an option with no value or a wrong one, or one behind the names (Shift_JIS)
-  bool help = false;
-  bool version = false;
-};
-
-CommandLine ReadCommandLine(int argc, const char* const* argv) {
-  CommandLine c;
-  Options& options = c.options;
-  bool ended = false;  // "--" stood before the names
-  int at = 1;
-  for (; at < argc; ++at) {
-    const std::string_view arg = argv[at];
-    if (arg == "--") {
-      ended = true;
-      ++at;
-      break;
-    }
-    if (arg.substr(0, 2) != "--" && arg != "-h") break;
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    if (arg == "--help" || arg == "-h") {
-      c.help = true;
-      break;
-    }
-    if (arg == "--version") {
-      c.version = true;
-      break;
-    }
-    if (arg == "--check") {
-      options.check = true;
-    } else if (arg == "--exact") {
-      options.exact = true;
-    } else if (arg == "--standard") {
-      options.standard = true;
-    } else if (arg == "--html") {
-      options.html = true;
-    } else if (arg == "--sfen-list") {
-      options.sfenList = true;
-    } else if (arg == "--solve") {
-      options.solve = true;
-    } else if (arg == "--quiet") {
-      c.quiet = true;
-    } else {
-      const ValueOption* option = nullptr;
-      for (const ValueOption& o : kValueOptions)
-        if (o.name == name) option = &o;
-      if (option == nullptr) {
-        c.unknown = arg;
-        break;
-      }
-      std::string_view value;
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (at + 1 < argc) {
-        value = argv[++at];
-      } else {
-        c.error.assign(name).append(sjis::kOptionNoValue);
-        break;
-      }
-      if (!SetValue(*option, value, options)) {
-        c.error.assign(name).append(sjis::kOptionIs);
-        if (option->choices.empty()) {
-          AppendDecimal(c.error, static_cast<long long>(option->low));
-          c.error.append(sjis::kOptionFrom);
-          AppendDecimal(c.error, static_cast<long long>(option->high));
-          c.error.append(sjis::kOptionUpTo);
-        } else {
-          c.error.append(option->choices).append(sjis::kOptionOneOf);
-        }
-        c.error.append(value).append("\a\n");
-        break;
-      }
-    }
-  }
-  c.at = at;
-  // Behind the names an option is a mistake, not a name: "ranzo32 tsume --check".
-  if (!ended && c.unknown.empty() && c.error.empty() && !c.help && !c.version) {
-    for (int i = at; i < argc; ++i) {
-      if (std::string_view(argv[i]).substr(0, 2) == "--") {
-        c.error.assign(sjis::kOptionAfterName).append(argv[i]).append("\a\n");
-        break;
-      }
-    }
-  }
-  return c;
-}
-
-// A console in UTF-8 where the terminal reads it, or where --encoding=utf-8 asks.
-struct Shown {
-  Utf8Console utf8;
-  Console& console;
-  Shown(Console& target, bool inUtf8)
-      : utf8(target), console(inUtf8 ? static_cast<Console&>(utf8) : target) {}
-  Shown(const Shown&) = delete;
-  Shown& operator=(const Shown&) = delete;
-  // An open line is printed however the run ends; not while an allocation
-  // failure unwinds, which main reports on its own.
-  ~Shown() {
-    try {
-      utf8.Flush();
-    } catch (...) {
-    }
-  }
-};
-
-}  // namespace
-
 int RunMain(int argc, const char* const* argv, Console& stdConsole, Console& stdErrors,
             const Terminal& terminal) {
-  // Options come before the database name; everything from it on is as ever.
-  // They are read before the banner, which --encoding=utf-8 prints in UTF-8.
+  // The options are read before the banner, which --encoding=utf-8 prints in UTF-8.
   const CommandLine c = ReadCommandLine(argc, argv);
   const Options& options = c.options;
-  if (c.version) {
+  if (c.stop == Stop::kVersion) {
     stdConsole.Put("ranzo32 ").Put(kVersion).Put("\n");
     return 0;
   }
-  Shown shown(stdConsole, options.utf8 || (terminal.output && terminal.utf8));
-  Shown errorsShown(stdErrors, options.utf8 || (terminal.errors && terminal.utf8));
-  Console& console = shown.console;
-  Console& errors = errorsShown.console;
+  // In UTF-8 where the terminal reads it, or where --encoding=utf-8 asks.
+  ShownConsole shown(stdConsole, options.utf8 || (terminal.output && terminal.utf8));
+  ShownConsole errorsShown(stdErrors, options.utf8 || (terminal.errors && terminal.utf8));
+  Console& console = shown.Get();
   // What goes to standard error stays in its place among the console's lines.
   const auto warn = [&](std::string_view text) {
-    shown.utf8.Flush();
-    console.Sync();
-    errors.Put(text);
-    errorsShown.utf8.Flush();
-    errors.Sync();
+    shown.Sync();
+    errorsShown.Get().Put(text);
+    errorsShown.Sync();
   };
   PrintBanner(console);
-  if (c.help) {
-    console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
-    return 0;
+  switch (c.stop) {
+    case Stop::kNone:
+    case Stop::kVersion:
+      break;
+    case Stop::kHelp:
+      console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+      return 0;
+    case Stop::kUnknownOption:
+      console.Put(sjis::kUnknownOption).Put(c.message).Put("\a\n").Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+      return -1;
+    case Stop::kBadOption:
+      warn(c.message);
+      console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+      return -1;
+    case Stop::kFormatOnlyKi2:
+      console.Put(sjis::kFormatOnlyKi2).Put(sjis::kUsage).Put(sjis::kOptionsHelp);
+      return -1;
+    case Stop::kNoName:
+      console.Put(sjis::kUsage);
+      warn(sjis::kHelpHint);
+      return 0;
   }
-  if (!c.unknown.empty()) {
-    console.Put(sjis::kUnknownOption).Put(c.unknown).Put("\a\n").Put(sjis::kUsage).Put(sjis::kOptionsHelp);
-    return -1;
-  }
-  if (!c.error.empty()) {
-    warn(c.error);
-    console.Put(sjis::kUsage).Put(sjis::kOptionsHelp);
-    return -1;
-  }
-  if (options.format != Format::kKi2 && (options.check || options.exact || options.standard)) {
-    console.Put(sjis::kFormatOnlyKi2).Put(sjis::kUsage).Put(sjis::kOptionsHelp);
-    return -1;
-  }
-  if (c.at >= argc) {
-    console.Put(sjis::kUsage);
-    warn(sjis::kHelpHint);
-    return 0;
-  }
-  const std::string first = argv[c.at];
+  const std::string first = argv[c.first];
   Options run = options;
   // With --encoding=utf-8 a name typed in UTF-8 is read as such: the files are
   // opened by the bytes typed, and the names are cut and written as the same
@@ -586,10 +377,11 @@ int RunMain(int argc, const char* const* argv, Console& stdConsole, Console& std
   std::string typed = first;
   if (options.utf8 && ShiftJisFromUtf8(first, typed) && typed != first)
     run.databaseLabel = DeriveDatabaseName(typed);
-  std::string baseName = c.at + 1 < argc ? std::string(argv[c.at + 1]) : DeriveOutputBaseName(typed);
-  if (options.utf8 && c.at + 1 < argc) ShiftJisFromUtf8(argv[c.at + 1], baseName);
+  std::string baseName = c.first + 1 < argc ? std::string(argv[c.first + 1]) : DeriveOutputBaseName(typed);
+  if (options.utf8 && c.first + 1 < argc) ShiftJisFromUtf8(argv[c.first + 1], baseName);
   // The progress line goes straight to standard error: it is drawn over itself, never a line of its own.
-  Progress progress(stdErrors, terminal.errors && !c.quiet, options.utf8 || terminal.utf8, terminal.output);
+  Progress progress(stdErrors, terminal.errors && !options.quiet, options.utf8 || terminal.utf8,
+                    terminal.output);
   return ConvertDatabase(DeriveDatabaseName(first), baseName, console, run, &progress);
 }
 

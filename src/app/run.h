@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/options.h"
-#include "app/progress.h"
+#include "app/command_line.h"
 #include "common/console.h"
+#include "common/progress.h"
 
 namespace ranzo {
 

@@ -117,4 +117,11 @@ void Utf8Console::Flush() {
   pending_.clear();
 }
 
+ShownConsole::~ShownConsole() {
+  try {
+    utf8_.Flush();
+  } catch (...) {
+  }
+}
+
 }  // namespace ranzo

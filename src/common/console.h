@@ -96,6 +96,29 @@ class Utf8Console final : public Console {
   std::string pending_;
 };
 
+// The console a program prints on: target itself, or where inUtf8 the same
+// in UTF-8. An open line is printed when it goes, however the program ends;
+// not while an allocation failure unwinds, which is reported on its own.
+class ShownConsole {
+ public:
+  ShownConsole(Console& target, bool inUtf8) : utf8_(target), console_(inUtf8 ? utf8_ : target) {}
+  ~ShownConsole();
+  ShownConsole(const ShownConsole&) = delete;
+  ShownConsole& operator=(const ShownConsole&) = delete;
+
+  Console& Get() { return console_; }
+  // The open line printed and the target synced: what another console
+  // prints next comes after it.
+  void Sync() {
+    utf8_.Flush();
+    console_.Sync();
+  }
+
+ private:
+  Utf8Console utf8_;
+  Console& console_;
+};
+
 // Appends the decimal digits of value to out, at least minDigits of them,
 // zero-padded (as "%0*d" would).
 void AppendDecimal(std::string& out, long long value, int minDigits = 1);

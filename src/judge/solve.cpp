@@ -1,10 +1,12 @@
 #include "judge/solve.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "common/sjis.h"
+#include "judge/check.h"
 #include "mate/verdict.h"
 #include "notation/ki2.h"
 
@@ -223,6 +225,28 @@ bool SolveSummary::FoundFaults() const {
   for (int k = 1; k < kSolveKinds; ++k)
     if (counts_[k] > 0) return true;
   return false;
+}
+
+int SolveRun::MakeJudges(const SolveSettings& settings, int threads) {
+  for (int j = 0; j < threads; ++j) {
+    try {
+      judges_.push_back(std::make_unique<ProblemJudge>(settings));
+    } catch (const std::bad_alloc&) {
+      judges_.clear();
+      return j;
+    }
+  }
+  return threads;
+}
+
+void SolveRun::Add(const SolveVerdict& verdict) {
+  summary_.Add(verdict);
+  if (!verdict.Sound()) unsolved_.push_back(verdict.problem.number);
+}
+
+void SolveRun::PrintSummary(Console& console) const {
+  summary_.Print(console);
+  PrintProblemNumbers(console, sjis::kUnsoundSolve, unsolved_);
 }
 
 }  // namespace ranzo

@@ -101,4 +101,25 @@ class SolveSummary {
   int differs_ = 0;
 };
 
+// --solve over a run: a judge a thread, and what the verdicts come to.
+class SolveRun {
+ public:
+  // Every thread's judge with its tables, had before the first problem: the
+  // number of threads whose tables could be had; where not all, none is kept.
+  int MakeJudges(const SolveSettings& settings, int threads);
+  SolveVerdict Judge(int thread, const SolveJob& job) {
+    return judges_[static_cast<std::size_t>(thread)]->Judge(job);
+  }
+  // A problem's verdict, in problem order, one thread at a time.
+  void Add(const SolveVerdict& verdict);
+  // The summary, then the problems not judged sound.
+  void PrintSummary(Console& console) const;
+  bool FoundFaults() const { return summary_.FoundFaults(); }
+
+ private:
+  std::vector<std::unique_ptr<ProblemJudge>> judges_;
+  SolveSummary summary_;
+  std::vector<int> unsolved_;
+};
+
 }  // namespace ranzo

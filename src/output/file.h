@@ -40,4 +40,8 @@ class SafeFileWriter {
   std::string folder_;   // reused from file to file
 };
 
+// The threads that write a run's files where none is asked for: two or
+// three, by the processors the run may use.
+int DefaultWriterCount();
+
 }  // namespace ranzo

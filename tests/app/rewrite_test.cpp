@@ -1,4 +1,4 @@
-#include "app/rewrite.h"
+#include "solution/rewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/solution_lines.h"
+#include "app/conversion.h"
 #include "common/sjis.h"
 #include "shogi/sfen.h"
 #include "solution/translator.h"

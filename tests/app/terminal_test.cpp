@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/progress.h"
+#include "common/progress.h"
 #include "common/console.h"
 #include "support/e2e.h"
 #include "support/problems.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "app/solution_lines.h"
+#include "app/command_line.h"
+#include "app/conversion.h"
 #include "common/sjis.h"
 #include "common/utf8.h"
 #include "judge/solve.h"

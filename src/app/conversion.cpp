@@ -1,4 +1,4 @@
-#include "app/solution_lines.h"
+#include "app/conversion.h"
 
 #include <optional>
 
@@ -7,15 +7,25 @@
 
 namespace ranzo {
 
-SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
-    : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
-      replaying_(options.check || options.exact || options.html || options.solve || game != nullptr),
-      exact_(options.exact),
-      game_(game) {
-  if (options.exact || options.standard)
-    rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
-  if (options.check) checker_ = std::make_unique<SolutionChecker>();
-  if (options.solve && !options.check) reader_ = std::make_unique<SolutionChecker>();
+Needs NeedsOf(const Options& options) {
+  Needs n;
+  n.moves = options.format != Format::kKi2 || options.sfenList;
+  n.check = options.check;
+  n.given = options.solve && !options.check;
+  n.page = options.html;
+  n.rewrite = options.exact || options.standard;
+  n.replay = options.check || options.exact || options.html || options.solve || n.moves;
+  n.direct = !options.utf8 && options.format == Format::kKi2;
+  return n;
+}
+
+SolutionLines::SolutionLines(const Options& options)
+    : needs_(NeedsOf(options)),
+      replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
+      exact_(options.exact) {
+  if (needs_.rewrite) rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
+  if (needs_.check) checker_ = std::make_unique<SolutionChecker>();
+  if (needs_.given) reader_ = std::make_unique<SolutionChecker>();
 }
 
 const std::vector<shogi::Move>& SolutionLines::Given() const {
@@ -31,8 +41,8 @@ int SolutionLines::GivenMoves() const {
 
 void SolutionLines::BeginProblem(const Problem& problem, int number, html::Page::Pending* pending) {
   number_ = number;
-  if (replaying_) replay_.Begin(problem);
-  if (game_) game_->Begin(problem);
+  if (needs_.replay) replay_.Begin(problem);
+  if (needs_.moves) game_.Begin(problem);
   if (rewriter_) rewriter_->BeginProblem(number);
   if (checker_) checker_->BeginProblem(problem, number);
   if (reader_) reader_->BeginProblem(problem, number);
@@ -62,32 +72,13 @@ void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, const Solv
 
 std::string_view SolutionLines::OnSolutionLine(std::string_view moveText, std::string_view translated,
                                                Console& console) {
-  if (replaying_) replay_.PlayLine(moveText);
+  if (needs_.replay) replay_.PlayLine(moveText);
   if (page_) page_->AddLine(moveText, replay_);
-  if (game_) AddToGame(console);
+  if (needs_.moves) formats::AddResolvedMoves(game_, replay_, number_, exact_, console);
   const std::string_view written = rewriter_ ? rewriter_->Rewrite(replay_, translated, console) : translated;
   if (checker_) checker_->OnFileLine(written, replay_);
   if (reader_) reader_->OnFileLine(written, replay_);
   return written;
-}
-
-// The line's resolved moves, and where one does not resolve, the end of the
-// problem's moves, said on the console as --exact says it.
-void SolutionLines::AddToGame(Console& console) {
-  int moveNumber = replay_.MovesBefore();
-  for (const ReplayMove& m : replay_.Line()) {
-    ++moveNumber;
-    if (m.Resolved()) {
-      game_->Add(m.resolution.move);
-      continue;
-    }
-    game_->Stop(moveNumber, m.text);
-    if (exact_) return;  // --exact has said it of the same move
-    std::string number;
-    AppendDecimal(number, number_, 4);
-    console.Put(sjis::kExactPrefix).Put(number).Put(sjis::kCheckColon).PutInt(moveNumber);
-    console.Put(sjis::kCheckMoveNumber).Put(" ").Put(m.text).Put(sjis::kFormatUnresolved).Put("\n");
-  }
 }
 
 }  // namespace ranzo

@@ -1,4 +1,4 @@
-#include "app/problem_output.h"
+#include "formats/problem_output.h"
 
 #include <algorithm>
 
@@ -7,15 +7,15 @@
 #include "formats/formats.h"
 #include "output/writer.h"
 
-namespace ranzo {
+namespace ranzo::formats {
 
 std::string_view ProblemOutput::Extension(bool withSolutions) const {
-  switch (options_.format) {
+  switch (settings_.format) {
     case Format::kKi2:
-      if (options_.utf8) return withSolutions ? ".ki2u" : ".bodu";
+      if (settings_.utf8) return withSolutions ? ".ki2u" : ".bodu";
       return withSolutions ? ".KI2" : ".BOD";
     case Format::kKif:
-      return options_.utf8 ? ".kifu" : ".kif";
+      return settings_.utf8 ? ".kifu" : ".kif";
     case Format::kCsa:
       return ".csa";
     case Format::kJkf:
@@ -31,7 +31,7 @@ void ProblemOutput::FileName(std::string& name, std::string& shown, int number, 
   // them in the ANSI code page, which is Shift_JIS here.
   static_cast<void>(name), static_cast<void>(number), static_cast<void>(console);
 #else
-  if (!options_.utf8) return;
+  if (!settings_.utf8) return;
   bool invalid = false;
   shown = name;
   name = ShiftJisToUtf8(name, &invalid);
@@ -69,30 +69,29 @@ std::string_view Text(const char (&field)[N]) {
 }  // namespace
 
 void ProblemOutput::EndProblem(const Problem& problem, int number, std::string_view solutionText,
-                               std::string& bytes, Console& console) {
-  const formats::Game* game = NeedsMoves() ? &game_.Finish() : nullptr;
-  if (options_.sfenList) {
-    formats::WriteSfenLine(*game, sfen_);
+                               const Game* game, std::string& bytes, Console& console) {
+  if (settings_.sfenList) {
+    WriteSfenLine(*game, sfen_);
     sfen_.append("\r\n");
   }
-  if (options_.format != Format::kKi2) {
+  if (settings_.format != Format::kKi2) {
     text_.clear();
-    switch (options_.format) {
+    switch (settings_.format) {
       case Format::kKif:
-        formats::WriteKif(*game, text_);
+        WriteKif(*game, text_);
         break;
       case Format::kCsa:
-        formats::WriteCsa(*game, options_.utf8 ? "UTF-8" : "SHIFT_JIS", text_);
+        WriteCsa(*game, settings_.utf8 ? "UTF-8" : "SHIFT_JIS", text_);
         break;
       default:
-        formats::WriteJkf(*game, text_);
+        WriteJkf(*game, text_);
         break;
     }
     bytes.clear();
     AppendFileText(bytes, text_);
   }
-  const bool jkf = options_.format == Format::kJkf;
-  if (!options_.utf8 && !jkf) return;
+  const bool jkf = settings_.format == Format::kJkf;
+  if (!settings_.utf8 && !jkf) return;
   if (!jkf) bytes = ShiftJisToUtf8(bytes, nullptr);
   // Each text the file holds, checked on its own, to name the one at fault.
   WarnInvalid(number, Field(sjis::kNumberLabel), problem.numberText, console);
@@ -103,14 +102,14 @@ void ProblemOutput::EndProblem(const Problem& problem, int number, std::string_v
   WarnInvalid(number, Field(sjis::kDateLabel), Text(problem.date), console);
   WarnInvalid(number, Field(sjis::kSourceLabel), Text(problem.source), console);
   WarnInvalid(number, Field(sjis::kRemarksLabel), Text(problem.remarks), console);
-  if (game != nullptr && options_.format != Format::kKi2)
+  if (game != nullptr && settings_.format != Format::kKi2)
     WarnInvalid(number, sjis::kSolutionField, game->stopText, console);
   else
     WarnInvalid(number, sjis::kSolutionField, solutionText, console);
 }
 
 int ProblemOutput::Finish(const std::string& baseName, Console& console) {
-  if (!options_.sfenList) return 0;
+  if (!settings_.sfenList) return 0;
   std::string name = baseName + ".sfen";
   std::string shown;
   FileName(name, shown, 0, console);
@@ -118,4 +117,21 @@ int ProblemOutput::Finish(const std::string& baseName, Console& console) {
   return WriteProblemFile(writer, name, sfen_, console, shown);
 }
 
-}  // namespace ranzo
+void AddResolvedMoves(GameBuilder& game, const Replay& replay, int number, bool said, Console& console) {
+  int moveNumber = replay.MovesBefore();
+  for (const ReplayMove& m : replay.Line()) {
+    ++moveNumber;
+    if (m.Resolved()) {
+      game.Add(m.resolution.move);
+      continue;
+    }
+    game.Stop(moveNumber, m.text);
+    if (said) return;
+    std::string digits;
+    AppendDecimal(digits, number, 4);
+    console.Put(sjis::kExactPrefix).Put(digits).Put(sjis::kCheckColon).PutInt(moveNumber);
+    console.Put(sjis::kCheckMoveNumber).Put(" ").Put(m.text).Put(sjis::kFormatUnresolved).Put("\n");
+  }
+}
+
+}  // namespace ranzo::formats

@@ -1,13 +1,14 @@
-// What the options do with a problem's solution lines: one replay of the
-// source text, the lines rewritten from it, and the file's lines checked.
+// What the options make of one problem: which readers its solution lines
+// go through, decided once (Needs), and the one reading that feeds them all:
+// one replay of the source text, the lines rewritten from it, the file's
+// lines checked, the resolved moves for the formats, the page's entry.
 #pragma once
 
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "app/options.h"
-#include "app/rewrite.h"
+#include "app/command_line.h"
 #include "formats/game.h"
 #include "html/page.h"
 #include "judge/check.h"
@@ -15,13 +16,32 @@
 #include "problem/problem.h"
 #include "solution/reader.h"
 #include "solution/replay.h"
+#include "solution/rewrite.h"
 
 namespace ranzo {
 
+// What the options need of a problem's solution lines.
+struct Needs {
+  bool replay = false;   // the source text resolved into moves: every option below but --standard
+  bool rewrite = false;  // --exact, --standard: the lines written anew
+  bool check = false;    // --check: the file's lines played
+  bool given = false;    // --solve without --check: the file's lines read as --check reads them
+  bool moves = false;    // --format of today's, --sfen-list: the resolved moves, for a game
+  bool page = false;     // --html
+  // The lines go straight into the file's bytes, held once: nothing converts the file.
+  bool direct = false;
+
+  // Something reads the lines; else they only go to the file.
+  bool Lines() const { return replay || rewrite; }
+};
+
+Needs NeedsOf(const Options& options);
+
 class SolutionLines final : public SolutionLineHandler {
  public:
-  // game: where the resolved moves go, for --format and --sfen-list, or null.
-  explicit SolutionLines(const Options& options, formats::GameBuilder* game = nullptr);
+  explicit SolutionLines(const Options& options);
+
+  const Needs& Needed() const { return needs_; }
 
   // With --html: every problem goes on page too.
   void SetPage(html::Page* page, bool withSolutions) { page_ = page, withSolutions_ = withSolutions; }
@@ -37,6 +57,8 @@ class SolutionLines final : public SolutionLineHandler {
                                   Console& console) override;
 
   SolutionChecker* Checker() { return checker_.get(); }
+  // The problem and its resolved moves, where they are needed; null else.
+  const formats::Game* FinishGame() { return needs_.moves ? &game_.Finish() : nullptr; }
 
   // With --solve: the problem's moves as --check reads them from the file,
   // as far as they resolve, and the number of moves its lines have.
@@ -44,13 +66,11 @@ class SolutionLines final : public SolutionLineHandler {
   int GivenMoves() const;
 
  private:
-  void AddToGame(Console& console);
-
+  Needs needs_;
   Replay replay_;
-  bool replaying_;
   bool exact_;
   int number_ = 0;
-  formats::GameBuilder* game_;
+  formats::GameBuilder game_;                   // with Needs::moves
   std::unique_ptr<MoveLineRewriter> rewriter_;  // only with --exact or --standard
   std::unique_ptr<SolutionChecker> checker_;    // only with --check
   std::unique_ptr<SolutionChecker> reader_;     // with --solve and no --check: the given line

@@ -1,4 +1,4 @@
-#include "app/pipeline.h"
+#include "common/pipeline.h"
 
 #include <gtest/gtest.h>
 

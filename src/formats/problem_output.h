@@ -7,20 +7,30 @@
 #include <string>
 #include <string_view>
 
-#include "app/options.h"
 #include "common/console.h"
 #include "formats/game.h"
 #include "problem/problem.h"
+#include "solution/replay.h"
 
-namespace ranzo {
+namespace ranzo::formats {
+
+// --format: the problem files' format.
+enum class Format {
+  kKi2,  // the old KI2 and BOD files
+  kKif,
+  kCsa,
+  kJkf,
+};
+
+struct OutputSettings {
+  Format format = Format::kKi2;
+  bool sfenList = false;  // --sfen-list: every problem's position and moves in <prefix>.sfen
+  bool utf8 = false;      // --encoding=utf-8: files and their names in UTF-8
+};
 
 class ProblemOutput {
  public:
-  explicit ProblemOutput(const Options& options) : options_(options) {}
-
-  // The moves are needed: a format of today or the SFEN list.
-  bool NeedsMoves() const { return options_.format != Format::kKi2 || options_.sfenList; }
-  formats::GameBuilder* Game() { return NeedsMoves() ? &game_ : nullptr; }
+  explicit ProblemOutput(const OutputSettings& settings) : settings_(settings) {}
 
   // ".KI2", ".kif", ".ki2u", …
   std::string_view Extension(bool withSolutions) const;
@@ -32,8 +42,10 @@ class ProblemOutput {
   // Replaces bytes (the old file, CR LF) by the file of the chosen format and
   // encoding, adds the problem's SFEN line, and warns of bytes that are no
   // Shift_JIS. solutionText: the solution lines as written, "\n" line ends.
-  void EndProblem(const Problem& problem, int number, std::string_view solutionText, std::string& bytes,
-                  Console& console);
+  // game: the problem and its resolved moves, needed with a format of
+  // today's or the SFEN list.
+  void EndProblem(const Problem& problem, int number, std::string_view solutionText, const Game* game,
+                  std::string& bytes, Console& console);
 
   // Writes <baseName>.sfen; 0, or -1 when it could not be written.
   int Finish(const std::string& baseName, Console& console);
@@ -43,10 +55,14 @@ class ProblemOutput {
   void WarnInvalid(int number, std::string_view field, std::string_view text, Console& console) const;
   void Warn(int number, std::string_view field, Console& console) const;
 
-  const Options& options_;
-  formats::GameBuilder game_;
+  OutputSettings settings_;
   std::string text_;
   std::string sfen_;  // the SFEN list so far, CR LF
 };
 
-}  // namespace ranzo
+// The resolved moves of the line replay has just played into game; where one
+// does not resolve, the end of the problem's moves, said on the console as
+// --exact says it, unless said (--exact has said it of the same move).
+void AddResolvedMoves(GameBuilder& game, const Replay& replay, int number, bool said, Console& console);
+
+}  // namespace ranzo::formats

@@ -1,4 +1,4 @@
-#include "app/rewrite.h"
+#include "solution/rewrite.h"
 
 #include "common/chars.h"
 #include "common/sjis.h"
