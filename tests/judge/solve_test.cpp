@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/utf8.h"
 #include "shogi/sfen.h"
 #include "support/record_builder.h"
 
@@ -66,6 +67,51 @@ TEST(ProblemJudge, AVerdictDoesNotDependOnTheProblemsBefore) {
   EXPECT_NE(late1.text.find(test::Sjis("19手詰")), std::string::npos) << late1.text;
   EXPECT_EQ(whole1.text, fresh.text);
   EXPECT_EQ(whole2.text, fresh.text);
+}
+
+// The page's text of a verdict is its console line behind "解図 0001：",
+// without the line end, whatever the verdict: made from the verdict, never
+// cut from the printed line.
+TEST(SolveVerdict, ThePagesTextIsTheLineBehindTheNumber) {
+  struct Case {
+    const char* what;
+    const char* sfen;
+    const char* moves;
+    std::uint64_t nodes;
+    SetupStatus setup;
+    SolveKind kind;
+    const char* text;  // the start of the text, UTF-8, the squares in ASCII
+  };
+  const Case cases[] = {
+      {"頭金", "4k4/9/4P4/9/9/9/9/9/9 b G", "", 100'000, SetupStatus::kOk, SolveKind::kSound,
+       "1手詰　完全　▲52金"},
+      {"a silver left over", "4k4/9/4P4/9/9/9/9/9/9 b GS", "", 100'000, SetupStatus::kOk,
+       SolveKind::kPiecesLeft, "1手詰　駒余り（銀1が余る）"},
+      {"stopped at the limit", kZuko5, "", 1000, SetupStatus::kOk, SolveKind::kUndecided, "判定できません"},
+      {"two kings", "4k4/9/4P4/9/9/9/9/9/9 b G", "", 100'000, SetupStatus::kExtraKing,
+       SolveKind::kBadPosition, "局面が正しくないので解きません（玉が二枚以上あります）"},
+  };
+  SolveSettings settings;
+  settings.hashBytes = 16 << 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.nodes = c.nodes;
+    SolveJob job = Job(c.sfen, c.moves, 12);
+    job.setup = c.setup;
+    const SolveVerdict verdict = ProblemJudge(settings).Judge(job);
+    EXPECT_EQ(verdict.Kind(), c.kind);
+    EXPECT_EQ(verdict.Sound(), c.kind == SolveKind::kSound);
+    for (const shogi::SquareStyle style : {shogi::SquareStyle::kAscii, shogi::SquareStyle::kStandard}) {
+      StringConsole line, text;
+      PrintSolveLine(line, verdict, style);
+      PutSolveText(text, verdict, style);
+      EXPECT_EQ(line.text, test::Sjis("解図 0012：") + text.text + "\n");
+      EXPECT_EQ(text.text.find('\n'), std::string::npos);
+      if (style == shogi::SquareStyle::kAscii) {
+        EXPECT_EQ(text.text.rfind(test::Sjis(c.text), 0), 0u) << Utf8FromSjis(text.text);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -195,6 +195,11 @@ TEST(Verdict, ReportsThePlainLengthWhereFutileDropsCount) {
   EXPECT_EQ(v.plain.length, 7);
   EXPECT_EQ(BruteMate(pos, 7, true), 5);
   EXPECT_EQ(BruteMate(pos, 7, false), 7);
+  // A judge asked for no plain length searches none.
+  Judge rulesAlone({.hashBytes = 16 << 20, .plainLength = false});
+  const Verdict alone = rulesAlone.Decide(pos, {}, 0);
+  EXPECT_EQ(alone.solution.length, 5);
+  EXPECT_EQ(alone.plain.status, PlainLength::Status::kNotSearched);
 }
 
 // The old records show a futile interposition with its capture: the given
