@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <thread>
 #include <vector>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/progress.h"
 #include "common/console.h"
+#include "common/progress.h"
 #include "support/e2e.h"
 #include "support/problems.h"
 #include "support/record_builder.h"
