@@ -110,7 +110,8 @@ bool SolveVerdict::Differs() const {
   if (recorded && kind < SolveKind::kUndecided && problem.completeness - '0' != static_cast<int>(kind))
     return true;
   if (!Mates()) return false;
-  return (problem.moveCount > 0 && problem.moveCount != search->solution.length) || search->departs >= 0;
+  return (problem.moveCount > 0 && problem.moveCount != search->solution.length) ||
+         search->departs.has_value();
 }
 
 void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style) {
@@ -185,8 +186,7 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareSt
     console.Put(sjis::kSolveRecord).Put(CompletenessName(job.completeness));
   if (mate && job.moveCount > 0 && job.moveCount != s.length)
     console.Put(sjis::kSolveRecordLength).PutInt(job.moveCount).Put(sjis::kMovesUnit);
-  if (mate && v.departs >= 0)
-    console.Put(sjis::kSolveDepartsA).PutInt(v.departs + 1).Put(sjis::kSolveDepartsB);
+  if (mate && v.departs) console.Put(sjis::kSolveDepartsA).PutInt(*v.departs + 1).Put(sjis::kSolveDepartsB);
   if (v.plain.status == mate::PlainLength::Status::kDiffers)
     console.Put(sjis::kSolvePlain).PutInt(v.plain.length).Put(sjis::kMovesUnit);
   if (v.plain.status == mate::PlainLength::Status::kUndecided) console.Put(sjis::kSolvePlainUnknown);

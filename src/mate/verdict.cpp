@@ -377,12 +377,13 @@ Verdict Decide(Solver& solver, Solver* plain, const Position& pos, const std::ve
     }
     v.ply = -1;
     v.early = true;
-    if (s.length < v.givenLength && v.departs >= 0 && v.departs < static_cast<int>(s.line.size()) &&
-        v.departs % 2 == 0)
-      v.ply = v.departs, v.move = s.line[static_cast<std::size_t>(v.departs)];
+    if (v.departs && s.length < *v.givenLength && *v.departs < static_cast<int>(s.line.size()) &&
+        *v.departs % 2 == 0)
+      v.ply = *v.departs, v.move = s.line[static_cast<std::size_t>(*v.departs)];
     return done(Code::kDual);
   }
-  if (v.departs >= 0 && !g.empty()) {
+  if (v.departs && !g.empty()) {
+    const int departs = *v.departs;
     // The given line leaves the main line: does its attacker still mate?
     if (Refute(solver, pos, g, v.ply, v.move, undecided)) {
       v.onGiven = true;
@@ -390,15 +391,15 @@ Verdict Decide(Solver& solver, Solver* plain, const Position& pos, const std::ve
     }
     // Its length, where it ends in mate; with futile drops shown the main
     // line is longer than its length.
-    const int length = v.givenLength >= 0 ? v.givenLength : stated;
+    const int length = v.givenLength.value_or(stated);
     const bool same = length == s.length || length == static_cast<int>(s.line.size());
     if (length > 0 && !same) {
       v.early = s.length < length;
       // Shown where the main line leaves the given one: at the attacker's
       // faster move, or at the defender's longer defence.
-      const bool attackerPly = v.departs % 2 == 0;
-      if (v.givenLength >= 0 && v.departs < static_cast<int>(s.line.size()) && attackerPly == v.early)
-        v.ply = v.departs, v.move = s.line[static_cast<std::size_t>(v.departs)];
+      const bool attackerPly = departs % 2 == 0;
+      if (v.givenLength && departs < static_cast<int>(s.line.size()) && attackerPly == v.early)
+        v.ply = departs, v.move = s.line[static_cast<std::size_t>(departs)];
       return done(v.early ? Code::kDual : Code::kLongerSide);
     }
   } else if (g.empty() && stated > 0 && stated != s.length && stated != static_cast<int>(s.line.size())) {

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "mate/hand.h"
@@ -85,10 +86,10 @@ struct Verdict {
   int ply = -1;
   bool onGiven = false;
   shogi::Move move{};
-  Hand left;             // kPiecesLeft: what the attacker holds at the end
-  int givenLength = -1;  // the given line's length, when it ends in mate
-  int departs = -1;      // the first ply where the main line is not the given line, or -1
-  PlainLength plain;     // every interposition counted
+  Hand left;                       // kPiecesLeft: what the attacker holds at the end
+  std::optional<int> givenLength;  // the given line's length, where it ends in mate
+  std::optional<int> departs;      // the first ply where the main line is not the given line, if any
+  PlainLength plain;               // every interposition counted
   // kDual in a side line (変化別詰): the moves from the start to the second
   // mate's position, ply its length; empty otherwise.
   std::vector<shogi::Move> sideLine;

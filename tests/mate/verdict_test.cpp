@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,8 +216,8 @@ TEST(Verdict, AFutileInterpositionInTheGivenLineIsNotCounted) {
   ASSERT_FALSE(v.sideLine.empty());
   EXPECT_EQ(static_cast<int>(v.sideLine.size()), v.ply);
   test::ExpectSideSecondMate(pos, v.sideLine, v.move);
-  EXPECT_EQ(v.givenLength, 5);
-  EXPECT_EQ(v.departs, 3);  // the main line answers 2二飛 with a real move
+  EXPECT_EQ(v.givenLength, std::optional<int>(5));
+  EXPECT_EQ(v.departs, std::optional<int>(3));  // the main line answers 2二飛 with a real move
   EXPECT_EQ(BruteMate(pos, 7, true), 5);
   EXPECT_TRUE(BruteMated(After(pos, given, 7), 0));
 }
