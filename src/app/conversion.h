@@ -80,7 +80,8 @@ class SolutionLines final : public SolutionLineHandler {
 };
 
 // With --solve and --html: a pending problem on the page with the solver's
-// line. Called for every problem in order, by one thread at a time.
+// verdict, its text as the console line has it behind the number. Called
+// for every problem in order, by one thread at a time.
 void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, const SolveVerdict& verdict,
                       shogi::SquareStyle style);
 
