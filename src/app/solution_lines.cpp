@@ -8,7 +8,8 @@
 namespace ranzo {
 
 SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
-    : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
+    : replay_(options.exact,
+              options.standard ? notation::SquareStyle::kStandard : notation::SquareStyle::kAscii),
       replaying_(options.check || options.exact || options.html || options.solve || game != nullptr),
       exact_(options.exact),
       game_(game) {

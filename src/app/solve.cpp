@@ -39,9 +39,10 @@ class LineText {
     pos_.Play(m);
   }
   void Put(Console& console, const Move& m) {
-    char text[shogi::kMaxKi2MoveLength];
-    const shogi::SquareStyle style = standard_ ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii;
-    const shogi::Ki2Text t = shogi::WriteKi2Move(pos_, m, previous_, style, text);
+    char text[notation::kMaxKi2MoveLength];
+    const notation::SquareStyle style =
+        standard_ ? notation::SquareStyle::kStandard : notation::SquareStyle::kAscii;
+    const notation::Ki2Text t = notation::WriteKi2Move(pos_, m, previous_, style, text);
     console.Put(pos_.ToMove() == shogi::kAttacker ? sjis::kTurnAttacker
                 : standard_                       ? sjis::kTurnDefenderStandard
                                                   : sjis::kTurnDefender);

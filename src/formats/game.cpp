@@ -29,9 +29,9 @@ void GameBuilder::Add(const shogi::Move& move) {
   m.same = previous_ != shogi::kNoSquare && move.to == previous_;
   m.mayPromote = !move.IsDrop() && shogi::CanPromote(move.piece) &&
                  (shogi::InPromotionZone(m.side, move.from) || shogi::InPromotionZone(m.side, move.to));
-  char text[shogi::kMaxKi2MoveLength];
-  const shogi::Ki2Text written =
-      shogi::WriteKi2Move(position_, move, previous_, shogi::SquareStyle::kStandard, text);
+  char text[notation::kMaxKi2MoveLength];
+  const notation::Ki2Text written =
+      notation::WriteKi2Move(position_, move, previous_, notation::SquareStyle::kStandard, text);
   m.ki2.assign(text, written.length);
   position_.Play(move);
   previous_ = move.to;

@@ -7,6 +7,7 @@
 #include "common/sjis.h"
 #include "html/page_assets.h"  // kPageStyle, kPageScript: page.css and page.js, made at build time
 #include "notation/ki2.h"
+#include "notation/notation.h"
 #include "shogi/usi.h"
 
 namespace ranzo::html {
@@ -91,9 +92,7 @@ void AppendJsonChars(std::string& out, std::string_view utf8) {
 std::string_view VerdictHead(std::string_view sjis) {
   std::size_t end = 0;
   for (; end < sjis.size(); end += CharLength(sjis, end)) {
-    if (At(sjis, end, sjis::kCheckOpen) || At(sjis, end, sjis::kTurnAttacker) ||
-        At(sjis, end, sjis::kTurnDefender) || At(sjis, end, sjis::kTurnDefenderStandard))
-      break;
+    if (At(sjis, end, sjis::kCheckOpen) || notation::IsTurnMark(sjis, end)) break;
   }
   return Trimmed(sjis.substr(0, end));
 }
@@ -218,9 +217,9 @@ void Page::AddLine(std::string_view moveText, const Replay& replay) {
         break;
       }
       const shogi::Move move = m.resolution.move;
-      char ki2[shogi::kMaxKi2MoveLength];
-      const shogi::Ki2Text text =
-          shogi::WriteKi2Move(position_, move, previous_, shogi::SquareStyle::kAscii, ki2);
+      char ki2[notation::kMaxKi2MoveLength];
+      const notation::Ki2Text text =
+          notation::WriteKi2Move(position_, move, previous_, notation::SquareStyle::kAscii, ki2);
       scratch_.clear();
       if (anyMove_) scratch_.push_back(' ');
       scratch_.append(shogi::UsiMove(move));

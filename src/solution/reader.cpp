@@ -131,7 +131,7 @@ bool SolutionReader::ReadLine(Console& console) {
 
 void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problemText, Console& console,
                                          bool fileLineEnds) {
-  translator_.sideToMove = 1;
+  translator_.sideToMove = shogi::kAttacker;
   for (;;) {
     if (!pending_ && !ReadLine(console)) break;
     int number = 0;

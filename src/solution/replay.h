@@ -16,19 +16,19 @@
 namespace ranzo {
 
 struct ReplayMove {
-  std::string_view text;               // the move's source text; valid for the line
-  shogi::Resolution resolution;        // a move when its status is kOk
-  char ki2[shogi::kMaxKi2MoveLength];  // the KI2 text of a resolved move, when asked for
+  std::string_view text;                  // the move's source text; valid for the line
+  notation::Resolution resolution;        // a move when its status is kOk
+  char ki2[notation::kMaxKi2MoveLength];  // the KI2 text of a resolved move, when asked for
   std::size_t ki2Length;
 
-  bool Resolved() const { return resolution.status == shogi::ResolveStatus::kOk; }
+  bool Resolved() const { return resolution.status == notation::ResolveStatus::kOk; }
   std::string_view Ki2() const { return {ki2, ki2Length}; }
 };
 
 class Replay {
  public:
   // writeKi2: write every resolved move's KI2 text, in style.
-  explicit Replay(bool writeKi2 = false, shogi::SquareStyle style = shogi::SquareStyle::kAscii)
+  explicit Replay(bool writeKi2 = false, notation::SquareStyle style = notation::SquareStyle::kAscii)
       : writeKi2_(writeKi2), style_(style) {}
 
   // The problem's position; nothing is resolved on one that cannot be set up.
@@ -50,7 +50,7 @@ class Replay {
 
  private:
   bool writeKi2_;
-  shogi::SquareStyle style_;
+  notation::SquareStyle style_;
   shogi::Position position_;
   shogi::Square previous_ = shogi::kNoSquare;
   SetupStatus setup_ = SetupStatus::kOk;

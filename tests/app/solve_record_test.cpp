@@ -83,9 +83,9 @@ std::vector<shogi::Move> PrintedLine(const shogi::Position& start, std::string_v
   while (!line.empty()) {
     const std::size_t end = std::min(line.find(' '), line.size());
     const std::string_view text = line.substr(2, end - 2);  // behind the turn mark
-    const shogi::Resolution r = shogi::ResolveMove(pos, text, previous, shogi::Notation::kKi2);
-    EXPECT_EQ(r.status, shogi::ResolveStatus::kOk) << Utf8FromSjis(text);
-    if (r.status != shogi::ResolveStatus::kOk) break;
+    const notation::Resolution r = notation::ResolveMove(pos, text, previous, notation::Notation::kKi2);
+    EXPECT_EQ(r.status, notation::ResolveStatus::kOk) << Utf8FromSjis(text);
+    if (r.status != notation::ResolveStatus::kOk) break;
     moves.push_back(r.move);
     pos.Play(r.move);
     previous = r.move.to;

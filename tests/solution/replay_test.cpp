@@ -10,10 +10,10 @@
 namespace ranzo {
 namespace {
 
+using notation::ResolveStatus;
 using shogi::MakeBoardMove;
 using shogi::MakeDrop;
 using shogi::MakeSquare;
-using shogi::ResolveStatus;
 using test::Sjis;
 
 // Attacker: 飛 and 金 in hand; the defender's king on 1c.
@@ -100,16 +100,16 @@ TEST(Replay, ResolvesNothingOnABoardThatCannotBeSetUp) {
 
 TEST(Replay, WritesTheKi2TextOfEachMoveWhenAsked) {
   // 同飛 on rank 3 promotes by the old rule; the KI2 text says so.
-  Played p{Replay(true, shogi::SquareStyle::kStandard), {}};
+  Played p{Replay(true, notation::SquareStyle::kStandard), {}};
   p.replay.Begin(test::ProblemFromSfen("k6n1/9/8p/9/9/9/9/8R/8R b - 1"));
   Play(p, "13飛同桂同飛");
   const auto& line = p.replay.Line();
   ASSERT_EQ(line.size(), 3u);
   EXPECT_EQ(line[0].Ki2(), Sjis("１三飛不成"));
-  EXPECT_EQ(line[0].resolution.implicit, shogi::Implicit::kChoice);
+  EXPECT_EQ(line[0].resolution.implicit, notation::Implicit::kChoice);
   EXPECT_EQ(line[1].Ki2(), Sjis("同桂"));
   EXPECT_EQ(line[2].Ki2(), Sjis("同飛成"));
-  EXPECT_EQ(line[2].resolution.implicit, shogi::Implicit::kChoice);
+  EXPECT_EQ(line[2].resolution.implicit, notation::Implicit::kChoice);
 }
 
 }  // namespace
