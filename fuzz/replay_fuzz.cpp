@@ -163,7 +163,7 @@ void CheckRefusedPosition(Position pos, const std::vector<std::string_view>& lin
 }
 
 void CheckReplay(const Problem& problem, const std::vector<std::string_view>& lines) {
-  Replay replay(true, SquareStyle::kStandard);
+  Replay replay({.ki2 = true});
   replay.Begin(problem);
   Position pos;
   const SetupStatus setup = SetUpPosition(problem, pos);
@@ -187,7 +187,9 @@ void CheckReplay(const Problem& problem, const std::vector<std::string_view>& li
         stopped = true;
         break;
       }
-      const std::string_view ki2 = m.Ki2();
+      std::string standard;
+      m.played.AppendKi2(standard, SquareStyle::kStandard);
+      const std::string_view ki2 = standard;
       CheckResolvedMove(pos, m.text, m.resolution, previous, &ki2);
       pos.Play(m.resolution.move);
       previous = m.resolution.move.to;

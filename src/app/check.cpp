@@ -104,7 +104,7 @@ void PutNumber(Console& console, int number) {
 
 }  // namespace
 
-void SolutionChecker::BeginProblem(const Problem& problem, int number) {
+void SolutionChecker::BeginProblem(const Problem& problem, int number, const Replay& replay) {
   number_ = number;
   moveCount_ = problem.moveCount;
   moves_ = 0;
@@ -117,7 +117,8 @@ void SolutionChecker::BeginProblem(const Problem& problem, int number) {
   previous_ = shogi::kNoSquare;
   implicitMoves_.clear();
   ki2Move_ = 0;
-  setup_ = SetUpPosition(problem, position_);
+  position_ = replay.Start();
+  setup_ = replay.Setup();
   headerBroken_ = HeaderHoldsLineBreak(problem);
   if (setup_ != SetupStatus::kOk || headerBroken_) Fail(kBadPosition, {});
 }

@@ -47,7 +47,8 @@ void MoveLineRewriter::BeginProblem(int number) {
 
 void MoveLineRewriter::PutMove(std::string_view written, const ReplayMove* exact) {
   if (exact != nullptr)
-    out_.append(exact->Ki2());
+    exact->played.AppendKi2(out_,
+                            standard_ ? notation::SquareStyle::kStandard : notation::SquareStyle::kAscii);
   else if (standard_)
     AppendStandard(out_, written);
   else

@@ -313,7 +313,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
       AppendFileText(p->bytes, run.text);
     }
     p->job.active = false;
-    if (options.solve) p->job.Set(run.problem, number, lines.Given(), lines.GivenMoves());
+    if (options.solve) p->job.Set(run.problem, lines.Replayed(), number, lines.Given(), lines.GivenMoves());
     lines.EndProblem(p->after);
     output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
     Release(run.text);
