@@ -309,7 +309,8 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     lines.BeginProblem(run.problem, number, writers.page ? &p->pending : nullptr);
     run.text.clear();
     if (direct) {
-      if (withSolutions) run.solutions.AppendSolutionLines(number, p->bytes, p->after, true);
+      if (withSolutions)
+        run.solutions.AppendSolutionLines(number, p->bytes, p->after, SolutionReader::LineEnds::kFile);
     } else {
       if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
       if (ki2) AppendFileText(p->bytes, run.text);
