@@ -6,11 +6,6 @@ namespace ranzo::notation {
 
 using namespace shogi;  // the squares, pieces and moves of the rules engine
 
-std::string_view TurnMark(Side side, SquareStyle style) {
-  if (side == kAttacker) return sjis::kTurnAttacker;
-  return style == SquareStyle::kStandard ? sjis::kTurnDefenderStandard : sjis::kTurnDefender;
-}
-
 void LineMove::AppendKi2(std::string& out, SquareStyle style) const {
   const std::string_view text = Ki2();
   // The two ASCII digits of a destination (同 is the same in both).

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/sjis.h"
 #include "notation/ki2.h"
 #include "shogi/position.h"
 #include "shogi/types.h"
@@ -14,7 +15,10 @@ namespace ranzo::notation {
 
 // The turn mark of a move by side: ▲ for the attacker; for the defender ▽ in
 // the converter's notation (kAscii), △ in the standard one.
-std::string_view TurnMark(shogi::Side side, SquareStyle style);
+inline std::string_view TurnMark(shogi::Side side, SquareStyle style) {
+  if (side == shogi::kAttacker) return sjis::kTurnAttacker;
+  return style == SquareStyle::kStandard ? sjis::kTurnDefenderStandard : sjis::kTurnDefender;
+}
 
 // A move of a line, with what readers of the line say of it.
 struct LineMove {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/sjis.h"
+#include "notation/line.h"
 #include "notation/notation.h"
 
 namespace ranzo {
@@ -92,7 +93,7 @@ class Scan {
   void MoveStart(const char* unit) {
     if (moves_ != 0 && moves_ % kMovesPerLine == 0) Write("\n");
     ++moves_;
-    Write(side_ == shogi::kAttacker ? sjis::kTurnAttacker : sjis::kTurnDefender);
+    Write(notation::TurnMark(side_, notation::SquareStyle::kAscii));
     side_ = shogi::Opponent(side_);
     Write(unit, 2);
   }
