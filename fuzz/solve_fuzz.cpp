@@ -118,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.hashBytes = 1 << 20;
   settings.nodes = 3000;
   SolveJob job;
-  job.Set(problem, 1, given);
+  Replay replay;
+  replay.Begin(problem);
+  job.Set(problem, replay, 1, given);
   StringConsole first, second;
   ProblemJudge(settings).Judge(job, first);
   ProblemJudge(settings).Judge(job, second);

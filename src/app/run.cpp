@@ -302,18 +302,21 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     // The file is written once, whole: body and solution lines. Its console
     // line comes first, as if the lines were appended after it.
     p->bytes.clear();
-    FormatProblemFile(run.problem, p->bytes);
+    // Another format writes the file from the problem's moves: no KI2 body to make.
+    const bool ki2 = options.format == Format::kKi2;
+    if (ki2) FormatProblemFile(run.problem, p->bytes);
     p->after.Clear();
     lines.BeginProblem(run.problem, number, writers.page ? &p->pending : nullptr);
     run.text.clear();
     if (direct) {
-      if (withSolutions) run.solutions.AppendSolutionLines(number, p->bytes, p->after, true);
+      if (withSolutions)
+        run.solutions.AppendSolutionLines(number, p->bytes, p->after, SolutionReader::LineEnds::kFile);
     } else {
       if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
-      AppendFileText(p->bytes, run.text);
+      if (ki2) AppendFileText(p->bytes, run.text);
     }
     p->job.active = false;
-    if (options.solve) p->job.Set(run.problem, number, lines.Given(), lines.GivenMoves());
+    if (options.solve) p->job.Set(run.problem, lines.Replayed(), number, lines.Given(), lines.GivenMoves());
     lines.EndProblem(p->after);
     output.EndProblem(run.problem, number, run.text, p->bytes, p->after);
     Release(run.text);

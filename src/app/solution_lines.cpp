@@ -8,7 +8,7 @@
 namespace ranzo {
 
 SolutionLines::SolutionLines(const Options& options, formats::GameBuilder* game)
-    : replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
+    : replay_({.ki2 = options.exact || options.html || game != nullptr}),
       replaying_(options.check || options.exact || options.html || options.solve || game != nullptr),
       exact_(options.exact),
       game_(game) {
@@ -32,11 +32,11 @@ int SolutionLines::GivenMoves() const {
 void SolutionLines::BeginProblem(const Problem& problem, int number, html::Page::Pending* pending) {
   number_ = number;
   if (replaying_) replay_.Begin(problem);
-  if (game_) game_->Begin(problem);
+  if (game_) game_->Begin(problem, replay_.Start());
   if (rewriter_) rewriter_->BeginProblem(number);
-  if (checker_) checker_->BeginProblem(problem, number);
-  if (reader_) reader_->BeginProblem(problem, number);
-  if (page_) page_->BeginProblem(problem, number, withSolutions_, pending);
+  if (checker_) checker_->BeginProblem(problem, number, replay_);
+  if (reader_) reader_->BeginProblem(problem, number, replay_);
+  if (page_) page_->BeginProblem(problem, replay_, number, withSolutions_, pending);
 }
 
 namespace {
@@ -54,6 +54,7 @@ std::string_view BehindNumber(std::string_view line, std::string_view prefix) {
 }  // namespace
 
 void SolutionLines::EndProblem(Console& console) {
+  if (game_) game_->End(replay_.Now());
   if (checker_ && !page_) checker_->EndProblem(console);
   if (!page_) return;
   if (checker_) {
@@ -89,7 +90,7 @@ void SolutionLines::AddToGame(Console& console) {
   for (const ReplayMove& m : replay_.Line()) {
     ++moveNumber;
     if (m.Resolved()) {
-      game_->Add(m.resolution.move);
+      game_->Add(m.played);
       continue;
     }
     game_->Stop(moveNumber, m.text);

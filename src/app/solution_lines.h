@@ -41,6 +41,8 @@ class SolutionLines final : public SolutionLineHandler {
   // as far as they resolve, and the number of moves its lines have.
   const std::vector<shogi::Move>& Given() const;
   int GivenMoves() const;
+  // The problem's replay, its position set up.
+  const Replay& Replayed() const { return replay_; }
 
  private:
   void AddToGame(Console& console);

@@ -6,18 +6,19 @@
 
 #include "common/sjis.h"
 #include "mate/verdict.h"
-#include "notation/ki2.h"
+#include "notation/line.h"
 
 namespace ranzo {
 
 using shogi::Move;
 using shogi::Position;
 
-void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves,
-                   int lineMoveCount) {
+void SolveJob::Set(const Problem& problem, const Replay& replay, int problemNumber,
+                   const std::vector<shogi::Move>& moves, int lineMoveCount) {
   active = true;
   number = problemNumber;
-  setup = SetUpPosition(problem, position);
+  position = replay.Start();
+  setup = replay.Setup();
   given = moves;
   lineMoves = lineMoveCount < 0 ? static_cast<int>(moves.size()) : lineMoveCount;
   completeness = problem.completeness;
@@ -29,38 +30,23 @@ namespace {
 // The part of the table for the search that counts every interposition.
 constexpr std::size_t kPlainShare = 4;
 
-class LineText {
- public:
-  LineText(const Position& start, bool standard) : pos_(start), standard_(standard) {}
-
-  // The moves of line from ply on, after those before it are played.
-  void Skip(const Move& m) {
-    previous_ = m.to;
-    pos_.Play(m);
-  }
-  void Put(Console& console, const Move& m) {
-    char text[shogi::kMaxKi2MoveLength];
-    const shogi::SquareStyle style = standard_ ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii;
-    const shogi::Ki2Text t = shogi::WriteKi2Move(pos_, m, previous_, style, text);
-    console.Put(pos_.ToMove() == shogi::kAttacker ? sjis::kTurnAttacker
-                : standard_                       ? sjis::kTurnDefenderStandard
-                                                  : sjis::kTurnDefender);
-    console.Put(std::string_view(text, t.length));
-  }
-
- private:
-  Position pos_;
-  bool standard_;
-  shogi::Square previous_ = shogi::kNoSquare;
-};
+// "▲24飛": the move's turn mark and KI2 text, written on the line's position.
+void PutMove(Console& console, notation::LineWriter& line, const Move& m, bool standard) {
+  const notation::SquareStyle style =
+      standard ? notation::SquareStyle::kStandard : notation::SquareStyle::kAscii;
+  const notation::LineMove written = line.Write(m);
+  std::string text(notation::TurnMark(written.side, style));
+  written.AppendKi2(text, style);
+  console.Put(text);
+}
 
 // "5手目 ▲24飛": the move at ply of line.
 void PutMoveAt(Console& console, const Position& start, const std::vector<Move>& line, int ply, const Move& m,
                bool standard) {
-  LineText text(start, standard);
-  for (int i = 0; i < ply; ++i) text.Skip(line[static_cast<std::size_t>(i)]);
+  notation::LineWriter text(start);
+  for (int i = 0; i < ply; ++i) text.Play(line[static_cast<std::size_t>(i)]);
   console.PutInt(ply + 1).Put(sjis::kCheckMoveNumber).Put(" ");
-  text.Put(console, m);
+  PutMove(console, text, m, standard);
 }
 
 void PutHand(Console& console, mate::Hand hand) {
@@ -146,11 +132,10 @@ SolveResult ProblemJudge::Judge(const SolveJob& job, Console& console) {
   }
   if (mate) {
     console.Put(sjis::kWideSpace);
-    LineText text(job.position, standard);
+    notation::LineWriter text(job.position);
     for (std::size_t i = 0; i < s.line.size(); ++i) {
       if (i > 0) console.Put(" ");
-      text.Put(console, s.line[i]);
-      text.Skip(s.line[i]);
+      PutMove(console, text, s.line[i], standard);
     }
   }
   // "　手順前後：1手目 ▲23銀、3手目 ▲12金": the alternative and the move

@@ -11,6 +11,7 @@
 #include "problem/problem.h"
 #include "shogi/position.h"
 #include "shogi/types.h"
+#include "solution/replay.h"
 #include "solution/setup.h"
 
 namespace ranzo {
@@ -33,8 +34,9 @@ struct SolveJob {
   char completeness = 0;  // the record's code, "0" to "5", else none
   int moveCount = 0;      // the record's length
 
-  void Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves,
-           int lineMoveCount = -1);
+  // replay: begun on the problem, its position set up.
+  void Set(const Problem& problem, const Replay& replay, int problemNumber,
+           const std::vector<shogi::Move>& moves, int lineMoveCount = -1);
 };
 
 // How a problem came out: the completeness code ("0" to "5"), or one of these.

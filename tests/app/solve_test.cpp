@@ -17,7 +17,9 @@ constexpr const char* kZuko5 = "n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P3gs2n
 SolveJob Job(const char* sfen, const char* moves, int number) {
   SolveJob job;
   const Problem problem = test::ProblemFromSfen(sfen);
-  job.Set(problem, number, {});
+  Replay replay;
+  replay.Begin(problem);
+  job.Set(problem, replay, number, {});
   for (const char* at = moves; *at;) {
     const char* end = at;
     while (*end && *end != ' ') ++end;
