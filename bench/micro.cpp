@@ -54,7 +54,7 @@ void BM_TranslateMoveText(benchmark::State& state) {
   for (auto _ : state) {
     std::memcpy(text, line.c_str(), line.size() + 1);
     console.text.clear();
-    translator.sideToMove = 1;
+    translator.sideToMove = shogi::kAttacker;
     benchmark::DoNotOptimize(translator.Translate(text, console).data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(line.size()));

@@ -179,10 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DecodeProblemRecord(record, "fuzz", 1, problem, console);
 
   // As SolutionLines feeds the game: the resolved moves, then the one that stops it.
-  static Replay replay;
+  static Replay replay({.ki2 = true});
   static formats::GameBuilder builder;
   replay.Begin(problem);
-  builder.Begin(problem);
+  builder.Begin(problem, replay.Start());
   std::string_view rest =
       size > record.size()
           ? std::string_view(reinterpret_cast<const char*>(data) + record.size(), size - record.size())
@@ -194,12 +194,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ReplayMove& m : replay.Line()) {
       ++number;
       if (m.Resolved())
-        builder.Add(m.resolution.move);
+        builder.Add(m.played);
       else
         builder.Stop(number, m.text);
     }
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
+  builder.End(replay.Now());
   const formats::Game& game = builder.Finish();
   CheckSfen(game);
   CheckKif(game);

@@ -128,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The problem name's bytes come from the record too: any prefix.
   html::Page page(problem.title);
-  Replay replay;
+  Replay replay({.ki2 = true});
   replay.Begin(problem);
-  page.BeginProblem(problem, 1, (record[record.size() - 1] & 1) != 0 || !lines.empty());
+  page.BeginProblem(problem, replay, 1, (record[record.size() - 1] & 1) != 0 || !lines.empty());
   for (const std::string& line : lines) {
     replay.PlayLine(line);
     page.AddLine(line, replay);

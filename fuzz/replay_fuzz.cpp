@@ -35,11 +35,11 @@
 #include "solution/setup.h"
 
 using namespace ranzo;
+using notation::Notation;
+using notation::SquareStyle;
 using shogi::Move;
-using shogi::Notation;
 using shogi::Position;
 using shogi::Square;
-using shogi::SquareStyle;
 
 namespace {
 
@@ -96,27 +96,27 @@ bool MoreThanASet(const Position& pos, shogi::Side side) {
 
 void CheckKi2RoundTrip(const Position& pos, const Move& move, Square previous, SquareStyle style,
                        const std::string_view* replayText) {
-  char text[shogi::kMaxKi2MoveLength];
-  const shogi::Ki2Text written = shogi::WriteKi2Move(pos, move, previous, style, text);
+  char text[notation::kMaxKi2MoveLength];
+  const notation::Ki2Text written = notation::WriteKi2Move(pos, move, previous, style, text);
   const std::string_view ki2(text, written.length);
   Check(written.length > 0);
   // One move, read whole by the rewriter and the checker.
-  Check(shogi::MoveTextLength(ki2) == ki2.size() && shogi::TextBeforeEnding(ki2) == ki2.size());
+  Check(notation::MoveTextLength(ki2) == ki2.size() && notation::TextBeforeEnding(ki2) == ki2.size());
   if (replayText != nullptr) Check(ki2 == *replayText);
   if (!written.unique) {
     Check(MoreThanASet(pos, pos.ToMove()));
     return;
   }
   for (const Notation notation : {Notation::kKi2, Notation::kNArch}) {
-    const shogi::Resolution back = shogi::ResolveMove(pos, ki2, previous, notation);
-    Check(back.status == shogi::ResolveStatus::kOk && back.move == move);
+    const notation::Resolution back = notation::ResolveMove(pos, ki2, previous, notation);
+    Check(back.status == notation::ResolveStatus::kOk && back.move == move);
     // A KI2 text says every promotion; nothing is left to the old rule.
-    Check(back.implicit == shogi::Implicit::kNo);
+    Check(back.implicit == notation::Implicit::kNo);
   }
 }
 
 // replayKi2: the KI2 text the replay wrote for the move, or null.
-void CheckResolvedMove(const Position& pos, std::string_view text, const shogi::Resolution& resolution,
+void CheckResolvedMove(const Position& pos, std::string_view text, const notation::Resolution& resolution,
                        Square previous, const std::string_view* replayKi2) {
   const Move& move = resolution.move;
   shogi::MoveList legal;
@@ -126,13 +126,13 @@ void CheckResolvedMove(const Position& pos, std::string_view text, const shogi::
   if (HasWord(text, sjis::kDrop) || HasWord(text, sjis::kOldDrop)) Check(move.IsDrop());
   if (HasWord(text, sjis::kNoPromote) || HasWord(text, sjis::kOldNoPromote)) Check(!move.promote);
   switch (resolution.implicit) {
-    case shogi::Implicit::kForced:
+    case notation::Implicit::kForced:
       Check(move.promote && !Contains(legal, Move{move.from, move.to, move.piece, false}));
       break;
-    case shogi::Implicit::kChoice:
+    case notation::Implicit::kChoice:
       Check(Contains(legal, Move{move.from, move.to, move.piece, !move.promote}));
       break;
-    case shogi::Implicit::kNo:
+    case notation::Implicit::kNo:
       break;
   }
   CheckKi2RoundTrip(pos, move, previous, SquareStyle::kStandard, replayKi2);
@@ -152,10 +152,10 @@ void CheckResolvedMove(const Position& pos, std::string_view text, const shogi::
 void CheckRefusedPosition(Position pos, const std::vector<std::string_view>& lines) {
   Square previous = shogi::kNoSquare;
   for (std::string_view line : lines) {
-    for (std::size_t n; (n = shogi::MoveTextLength(line)) != 0; line.remove_prefix(n)) {
+    for (std::size_t n; (n = notation::MoveTextLength(line)) != 0; line.remove_prefix(n)) {
       const std::string_view text = line.substr(0, n);
-      const shogi::Resolution r = shogi::ResolveMove(pos, text, previous);
-      if (r.status != shogi::ResolveStatus::kOk) return;
+      const notation::Resolution r = notation::ResolveMove(pos, text, previous);
+      if (r.status != notation::ResolveStatus::kOk) return;
       CheckResolvedMove(pos, text, r, previous, nullptr);
       pos.Play(r.move);
       previous = r.move.to;
@@ -164,7 +164,7 @@ void CheckRefusedPosition(Position pos, const std::vector<std::string_view>& lin
 }
 
 void CheckReplay(const Problem& problem, const std::vector<std::string_view>& lines) {
-  Replay replay(true, SquareStyle::kStandard);
+  Replay replay({.ki2 = true});
   replay.Begin(problem);
   Position pos;
   const SetupStatus setup = SetUpPosition(problem, pos);
@@ -188,12 +188,14 @@ void CheckReplay(const Problem& problem, const std::vector<std::string_view>& li
         stopped = true;
         break;
       }
-      const std::string_view ki2 = m.Ki2();
+      std::string standard;
+      m.played.AppendKi2(standard, SquareStyle::kStandard);
+      const std::string_view ki2 = standard;
       CheckResolvedMove(pos, m.text, m.resolution, previous, &ki2);
       pos.Play(m.resolution.move);
       previous = m.resolution.move.to;
     }
-    if (!stopped) Check(offset == shogi::TextBeforeEnding(line));
+    if (!stopped) Check(offset == notation::TextBeforeEnding(line));
     Check(replay.Stopped() == stopped);
   }
   if (setup != SetupStatus::kOk) CheckRefusedPosition(pos, lines);

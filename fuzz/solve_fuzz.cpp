@@ -117,10 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.hashBytes = 1 << 20;
   settings.nodes = 3000;
   SolveJob job;
-  job.Set(problem, 1, given);
+  Replay replay;
+  replay.Begin(problem);
+  job.Set(problem, replay, 1, given);
   StringConsole first, second;
-  PrintSolveLine(first, ProblemJudge(settings).Judge(job), shogi::SquareStyle::kAscii);
-  PrintSolveLine(second, ProblemJudge(settings).Judge(job), shogi::SquareStyle::kAscii);
+  PrintSolveLine(first, ProblemJudge(settings).Judge(job), notation::SquareStyle::kAscii);
+  PrintSolveLine(second, ProblemJudge(settings).Judge(job), notation::SquareStyle::kAscii);
   Check(first.text == second.text);
   Check(!first.text.empty() && first.text.back() == '\n' &&
         std::count(first.text.begin(), first.text.end(), '\n') == 1);

@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int round = 0; round < 2; ++round) {
       std::string copy(original);  // NUL-terminated, as the reader hands it over
       char* text = copy.data();
-      translator.sideToMove = flag;
+      translator.sideToMove = flag == 1 ? shogi::kAttacker : shogi::kDefender;
       StringConsole console;
       const std::string_view out = translator.Translate(text, console);
       Check(out.size() <= 2 * length + length / 20 + 4 && out.size() < kTranslatedCapacity);
       Check(out.data()[out.size()] == 0);
-      Check(translator.sideToMove == 0 || translator.sideToMove == 1);
+      Check(translator.sideToMove == shogi::kDefender || translator.sideToMove == shogi::kAttacker);
       const std::size_t after = std::strlen(text);
       Check(after <= length && std::memcmp(text, original.data(), after) == 0);
       if (round == 0)

@@ -15,14 +15,14 @@ Needs NeedsOf(const Options& options) {
   n.page = options.html;
   n.rewrite = options.exact || options.standard;
   n.replay = options.check || options.exact || options.html || options.solve || n.moves;
-  n.direct = !options.utf8 && options.format == Format::kKi2;
+  n.moveTexts = options.exact || options.html || n.moves;
+  n.ki2Body = options.format == Format::kKi2;
+  n.direct = !options.utf8 && n.ki2Body;
   return n;
 }
 
 SolutionLines::SolutionLines(const Options& options)
-    : needs_(NeedsOf(options)),
-      replay_(options.exact, options.standard ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii),
-      exact_(options.exact) {
+    : needs_(NeedsOf(options)), replay_({.ki2 = needs_.moveTexts}), exact_(options.exact) {
   if (needs_.rewrite) rewriter_ = std::make_unique<MoveLineRewriter>(options.exact, options.standard);
   if (needs_.check) checker_ = std::make_unique<SolutionChecker>();
   if (needs_.given) reader_ = std::make_unique<SolutionChecker>();
@@ -42,14 +42,15 @@ int SolutionLines::GivenMoves() const {
 void SolutionLines::BeginProblem(const Problem& problem, int number, html::Page::Pending* pending) {
   number_ = number;
   if (needs_.replay) replay_.Begin(problem);
-  if (needs_.moves) game_.Begin(problem);
+  if (needs_.moves) game_.Begin(problem, replay_.Start());
   if (rewriter_) rewriter_->BeginProblem(number);
-  if (checker_) checker_->BeginProblem(problem, number);
-  if (reader_) reader_->BeginProblem(problem, number);
-  if (page_) page_->BeginProblem(problem, number, withSolutions_, pending);
+  if (checker_) checker_->BeginProblem(problem, number, replay_);
+  if (reader_) reader_->BeginProblem(problem, number, replay_);
+  if (page_) page_->BeginProblem(problem, replay_, number, withSolutions_, pending);
 }
 
 void SolutionLines::EndProblem(Console& console) {
+  if (needs_.moves) game_.End(replay_.Now());
   if (checker_) {
     if (const std::optional<CheckVerdict> verdict = checker_->EndProblem()) {
       PrintCheckLine(console, *verdict);
@@ -64,7 +65,7 @@ void SolutionLines::EndProblem(Console& console) {
 }
 
 void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, const SolveVerdict& verdict,
-                      shogi::SquareStyle style) {
+                      notation::SquareStyle style) {
   StringConsole text;
   PutSolveText(text, verdict, style);
   page.AddPending(pending, "解図", text.text, verdict.Sound());

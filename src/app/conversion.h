@@ -22,12 +22,14 @@ namespace ranzo {
 
 // What the options need of a problem's solution lines.
 struct Needs {
-  bool replay = false;   // the source text resolved into moves: every option below but --standard
-  bool rewrite = false;  // --exact, --standard: the lines written anew
-  bool check = false;    // --check: the file's lines played
-  bool given = false;    // --solve without --check: the file's lines read as --check reads them
-  bool moves = false;    // --format of today's, --sfen-list: the resolved moves, for a game
-  bool page = false;     // --html
+  bool replay = false;     // the source text resolved into moves: every option below but --standard
+  bool rewrite = false;    // --exact, --standard: the lines written anew
+  bool check = false;      // --check: the file's lines played
+  bool given = false;      // --solve without --check: the file's lines read as --check reads them
+  bool moves = false;      // --format of today's, --sfen-list: the resolved moves, for a game
+  bool page = false;       // --html
+  bool moveTexts = false;  // the replay writes each move's KI2 text: --exact, --html and the moves
+  bool ki2Body = false;    // the old KI2/BOD body: --format=ki2; other formats write the file from the moves
   // The lines go straight into the file's bytes, held once: nothing converts the file.
   bool direct = false;
 
@@ -64,6 +66,8 @@ class SolutionLines final : public SolutionLineHandler {
   // as far as they resolve, and the number of moves its lines have.
   const std::vector<shogi::Move>& Given() const;
   int GivenMoves() const;
+  // The problem's replay, its position set up.
+  const Replay& Replayed() const { return replay_; }
 
  private:
   Needs needs_;
@@ -83,6 +87,6 @@ class SolutionLines final : public SolutionLineHandler {
 // verdict, its text as the console line has it behind the number. Called
 // for every problem in order, by one thread at a time.
 void AddSolvedProblem(html::Page& page, html::Page::Pending& pending, const SolveVerdict& verdict,
-                      shogi::SquareStyle style);
+                      notation::SquareStyle style);
 
 }  // namespace ranzo

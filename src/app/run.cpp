@@ -112,7 +112,7 @@ struct Writers {
   bool wipeProgress = false;        // the console is on the progress line's terminal
   std::atomic<long long> done = 0;  // problems finished, printed or not
   html::Page* page = nullptr;       // with --solve and --html: filled by the one printing
-  shogi::SquareStyle style = shogi::SquareStyle::kAscii;  // the solver's moves as the files write them
+  notation::SquareStyle style = notation::SquareStyle::kAscii;  // the solver's moves as the files write them
 };
 
 // Writes prepared problems as they come, each writer with a temporary name of
@@ -233,7 +233,7 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
   // With --solve the page's problems wait for their verdicts and are put on
   // it in problem order, on the writing side: the page is not touched here.
   if (options.solve) writers.page = page.get();
-  if (options.standard) writers.style = shogi::SquareStyle::kStandard;
+  if (options.standard) writers.style = notation::SquareStyle::kStandard;
   writers.progress = progress;
   writers.wipeProgress = progress && progress->SharesTerminal();
   std::vector<std::thread> threads;
@@ -268,20 +268,21 @@ int ConvertDatabase(const std::string& databaseName, const std::string& baseName
     // The file is written once, whole: body and solution lines. Its console
     // line comes first, as if the lines were appended after it.
     p->bytes.clear();
-    FormatProblemFile(run.problem, p->bytes);
+    if (needs.ki2Body) FormatProblemFile(run.problem, p->bytes);
     p->after.Clear();
     lines.BeginProblem(run.problem, number, writers.page ? &p->pending : nullptr);
     run.text.clear();
     // Where nothing reads the solution lines but the file, they go straight
     // into the file's bytes: one problem's text is held once, not twice.
     if (needs.direct) {
-      if (withSolutions) run.solutions.AppendSolutionLines(number, p->bytes, p->after, true);
+      if (withSolutions)
+        run.solutions.AppendSolutionLines(number, p->bytes, p->after, SolutionReader::LineEnds::kFile);
     } else {
       if (withSolutions) run.solutions.AppendSolutionLines(number, run.text, p->after);
-      AppendFileText(p->bytes, run.text);
+      if (needs.ki2Body) AppendFileText(p->bytes, run.text);
     }
     p->job.active = false;
-    if (options.solve) p->job.Set(run.problem, number, lines.Given(), lines.GivenMoves());
+    if (options.solve) p->job.Set(run.problem, lines.Replayed(), number, lines.Given(), lines.GivenMoves());
     lines.EndProblem(p->after);
     output.EndProblem(run.problem, number, run.text, lines.FinishGame(), p->bytes, p->after);
     Release(run.text);

@@ -26,19 +26,4 @@ inline bool At(std::string_view text, std::size_t i, std::string_view word) {
   return i <= text.size() && StartsWith(text.substr(i), word);
 }
 
-// The turn marks of a KI2 move line: ▲ for the attacker, ▽ (the converter's)
-// or △ (today's readers') for the defender.
-inline bool IsTurnMark(std::string_view text, std::size_t i = 0) {
-  return At(text, i, sjis::kTurnAttacker) || At(text, i, sjis::kTurnDefender) ||
-         At(text, i, sjis::kTurnDefenderStandard);
-}
-
-// Where the move behind a turn mark at i - 2 ends: at the next turn mark or
-// line end. A line end ends it even behind a lone lead byte.
-inline std::size_t MoveSegmentEnd(std::string_view text, std::size_t i) {
-  while (i < text.size() && text[i] != '\n' && !IsTurnMark(text, i))
-    i += i + 1 < text.size() && text[i + 1] == '\n' ? 1 : CharLength(text, i);
-  return i;
-}
-
 }  // namespace ranzo

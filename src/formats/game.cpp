@@ -4,47 +4,28 @@
 #include <optional>
 
 #include "common/sjis.h"
-#include "notation/ki2.h"
 #include "shogi/movegen.h"
-#include "solution/setup.h"
 
 namespace ranzo::formats {
 
-void GameBuilder::Begin(const Problem& problem) {
+void GameBuilder::Begin(const Problem& problem, const shogi::Position& start) {
   game_.problem = &problem;
-  SetUpPosition(problem, game_.start);
+  game_.start = start;
   game_.moves.clear();
   game_.stopMove = 0;
   game_.stopText.clear();
   game_.mate = false;
-  position_ = game_.start;
-  previous_ = shogi::kNoSquare;
 }
 
-void GameBuilder::Add(const shogi::Move& move) {
-  GameMove& m = game_.moves.emplace_back();
-  m.move = move;
-  m.side = position_.ToMove();
-  m.captured = shogi::CodeOf(position_.At(move.to));
-  m.same = previous_ != shogi::kNoSquare && move.to == previous_;
-  m.mayPromote = !move.IsDrop() && shogi::CanPromote(move.piece) &&
-                 (shogi::InPromotionZone(m.side, move.from) || shogi::InPromotionZone(m.side, move.to));
-  char text[shogi::kMaxKi2MoveLength];
-  const shogi::Ki2Text written =
-      shogi::WriteKi2Move(position_, move, previous_, shogi::SquareStyle::kStandard, text);
-  m.ki2.assign(text, written.length);
-  position_.Play(move);
-  previous_ = move.to;
-}
+void GameBuilder::Add(const GameMove& move) { game_.moves.push_back(move); }
 
 void GameBuilder::Stop(int moveNumber, std::string_view text) {
   game_.stopMove = moveNumber;
   game_.stopText.assign(text);
 }
 
-const Game& GameBuilder::Finish() {
-  game_.mate = !game_.moves.empty() && game_.stopMove == 0 && shogi::IsCheckmate(position_);
-  return game_;
+void GameBuilder::End(const shogi::Position& last) {
+  game_.mate = !game_.moves.empty() && game_.stopMove == 0 && shogi::IsCheckmate(last);
 }
 
 namespace {

@@ -7,20 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "notation/line.h"
 #include "problem/problem.h"
 #include "shogi/position.h"
 #include "shogi/types.h"
 
 namespace ranzo::formats {
 
-struct GameMove {
-  shogi::Move move;
-  shogi::Side side;
-  int captured;     // the code of the piece taken, 0 for none
-  bool same;        // to the destination of the move before (同)
-  bool mayPromote;  // a board move that could promote, whether it does or not
-  std::string ki2;  // the KI2 text in the standard notation: "２二銀", "同角上成"
-};
+// A move with its side, capture, 同 and KI2 text, as the line's writer gives it.
+using GameMove = notation::LineMove;
 
 struct Game {
   const Problem* problem = nullptr;
@@ -32,22 +27,22 @@ struct Game {
   bool mate = false;     // the moves end in checkmate
 };
 
-// Collects one problem's moves as the replay resolves them.
+// Collects one problem's moves as the replay resolves and writes them.
 class GameBuilder {
  public:
-  // The problem's position as the replay sets it up.
-  void Begin(const Problem& problem);
-  // A legal move of the side to move.
-  void Add(const shogi::Move& move);
+  // The problem and its position as it is set up.
+  void Begin(const Problem& problem, const shogi::Position& start);
+  // The next move, written on the position the moves before it leave.
+  void Add(const GameMove& move);
   // The move number moveNumber (from 1) did not resolve; text is its source.
   void Stop(int moveNumber, std::string_view text);
-  // The game, its ending worked out.
-  const Game& Finish();
+  // The moves end on last: whether they mate is settled.
+  void End(const shogi::Position& last);
+  // The game.
+  const Game& Finish() const { return game_; }
 
  private:
   Game game_;
-  shogi::Position position_;
-  shogi::Square previous_ = shogi::kNoSquare;
 };
 
 // The record's texts as header items, Shift_JIS: {label, value}, the labels

@@ -118,7 +118,7 @@ void WriteJkf(const Game& game, std::string& out) {
     if (m.same) out.append(",\"same\":true");
     if (m.mayPromote) out.append(m.move.promote ? ",\"promote\":true" : ",\"promote\":false");
     if (m.captured != 0) out.append(",\"capture\":\"").append(kKinds[m.captured]).push_back('"');
-    const std::string relative = Relative(m.ki2);
+    const std::string relative = Relative(m.Ki2());
     if (!relative.empty()) out.append(",\"relative\":\"").append(relative).push_back('"');
     out.push_back('}');
     if (game.stopMove != 0 && i + 1 == game.moves.size()) {

@@ -122,7 +122,7 @@ void AddResolvedMoves(GameBuilder& game, const Replay& replay, int number, bool 
   for (const ReplayMove& m : replay.Line()) {
     ++moveNumber;
     if (m.Resolved()) {
-      game.Add(m.resolution.move);
+      game.Add(m.played);
       continue;
     }
     game.Stop(moveNumber, m.text);

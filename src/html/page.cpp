@@ -6,7 +6,7 @@
 #include "common/console.h"
 #include "common/sjis.h"
 #include "html/page_assets.h"  // kPageStyle, kPageScript: page.css and page.js, made at build time
-#include "notation/ki2.h"
+#include "notation/notation.h"
 #include "shogi/usi.h"
 
 namespace ranzo::html {
@@ -91,9 +91,7 @@ void AppendJsonChars(std::string& out, std::string_view utf8) {
 std::string_view VerdictHead(std::string_view sjis) {
   std::size_t end = 0;
   for (; end < sjis.size(); end += CharLength(sjis, end)) {
-    if (At(sjis, end, sjis::kCheckOpen) || At(sjis, end, sjis::kTurnAttacker) ||
-        At(sjis, end, sjis::kTurnDefender) || At(sjis, end, sjis::kTurnDefenderStandard))
-      break;
+    if (At(sjis, end, sjis::kCheckOpen) || notation::IsTurnMark(sjis, end)) break;
   }
   return Trimmed(sjis.substr(0, end));
 }
@@ -138,7 +136,8 @@ void Page::String(std::string& out, std::string_view sjis) {
   AppendJsonString(out, scratch_);
 }
 
-void Page::BeginProblem(const Problem& problem, int number, bool withSolutions, Pending* pending) {
+void Page::BeginProblem(const Problem& problem, const Replay& replay, int number, bool withSolutions,
+                        Pending* pending) {
   pending_ = pending;
   to_ = &sink_;
   if (pending) {
@@ -153,14 +152,12 @@ void Page::BeginProblem(const Problem& problem, int number, bool withSolutions, 
   anyMove_ = false;
   restOpen_ = false;
   anyRest_ = false;
-  previous_ = shogi::kNoSquare;
   ending_.clear();
   verdicts_.clear();
-  setup_ = SetUpPosition(problem, position_);
 
   head_.assign(problems_ > 0 ? ",[" : "[");
   AppendDecimal(head_, number);
-  head_.append(",\"").append(shogi::WriteSfen(position_)).append("\",");
+  head_.append(",\"").append(shogi::WriteSfen(replay.Start())).append("\",");
   AppendDecimal(head_, problem.moveCount);
   head_.push_back(',');
   String(head_, problem.title[0] != ' ' ? Trimmed(problem.title) : std::string_view());
@@ -202,7 +199,7 @@ void Page::BeginProblem(const Problem& problem, int number, bool withSolutions, 
   head_.push_back(',');
   String(head_, Trimmed(problem.remarks));
   head_.push_back(',');
-  String(head_, setup_ != SetupStatus::kOk ? SetupReason(setup_) : std::string_view());
+  String(head_, replay.Setup() != SetupStatus::kOk ? SetupReason(replay.Setup()) : std::string_view());
   head_.append(",\"");  // the moves begin
   to_->Write(head_);
 }
@@ -217,19 +214,13 @@ void Page::AddLine(std::string_view moveText, const Replay& replay) {
         stopped_ = true;
         break;
       }
-      const shogi::Move move = m.resolution.move;
-      char ki2[shogi::kMaxKi2MoveLength];
-      const shogi::Ki2Text text =
-          shogi::WriteKi2Move(position_, move, previous_, shogi::SquareStyle::kAscii, ki2);
       scratch_.clear();
       if (anyMove_) scratch_.push_back(' ');
-      scratch_.append(shogi::UsiMove(move));
+      scratch_.append(shogi::UsiMove(m.resolution.move));
       scratch_.push_back(' ');
-      utf8_.Append(scratch_, {ki2, text.length});
+      utf8_.Append(scratch_, m.played.Ki2());
       to_->Write(scratch_);
       anyMove_ = true;
-      position_.Play(move);
-      previous_ = move.to;
       // The replay's texts are views of the line's text, in order.
       used = static_cast<std::size_t>(m.text.data() - moveText.data()) + m.text.size();
     }

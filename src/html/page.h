@@ -41,10 +41,12 @@ class Page {
     std::string verdicts;
   };
 
-  // withSolutions: the run has a solution file (else no solution is shown).
-  // pending: the problem goes there, not to the sink, until AddPending.
-  void BeginProblem(const Problem& problem, int number, bool withSolutions, Pending* pending = nullptr);
-  // One solution line's source text, just read by replay.
+  // replay: begun on the problem, writing its moves' KI2 texts. withSolutions: the
+  // run has a solution file (else no solution is shown). pending: the
+  // problem goes there, not to the sink, until AddPending.
+  void BeginProblem(const Problem& problem, const Replay& replay, int number, bool withSolutions,
+                    Pending* pending = nullptr);
+  // One solution line's source text, just read by replay, its moves written.
   void AddLine(std::string_view moveText, const Replay& replay);
   // A verdict about the problem: label in UTF-8 ("検査"), text as the console
   // gives it (Shift_JIS, no line end). The check's, or one a solver adds;
@@ -85,9 +87,6 @@ class Page {
   bool anyMove_ = false;   // a move is written
   bool restOpen_ = false;  // the moves are closed, the source text past them begun
   bool anyRest_ = false;   // some of that text is written
-  shogi::Position position_;
-  SetupStatus setup_ = SetupStatus::kOk;
-  shogi::Square previous_ = shogi::kNoSquare;
   // The problem's line is written as it comes: its head, then its moves
   // ("R*2d 24飛 1c2d 同玉": USI and KI2 text, move by move), then the source
   // text past the last resolved move, then what follows.

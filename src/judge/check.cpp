@@ -11,7 +11,7 @@ namespace ranzo {
 
 namespace {
 
-using shogi::ResolveStatus;
+using notation::ResolveStatus;
 
 SolutionChecker::Fault FaultOf(ResolveStatus status) {
   switch (status) {
@@ -104,7 +104,7 @@ void PutNumber(Console& console, int number) {
 
 }  // namespace
 
-void SolutionChecker::BeginProblem(const Problem& problem, int number) {
+void SolutionChecker::BeginProblem(const Problem& problem, int number, const Replay& replay) {
   number_ = number;
   moveCount_ = problem.moveCount;
   moves_ = 0;
@@ -117,7 +117,8 @@ void SolutionChecker::BeginProblem(const Problem& problem, int number) {
   previous_ = shogi::kNoSquare;
   implicitMoves_.clear();
   ki2Move_ = 0;
-  setup_ = SetUpPosition(problem, position_);
+  position_ = replay.Start();
+  setup_ = replay.Setup();
   headerBroken_ = HeaderHoldsLineBreak(problem);
   if (setup_ != SetupStatus::kOk || headerBroken_) Fail(kBadPosition, {});
 }
@@ -139,8 +140,8 @@ void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay)
   const std::vector<ReplayMove>& source = replay.Line();
   std::size_t index = 0;
   for (std::size_t i = 0; i < written.size();) {
-    if (!IsTurnMark(written, i)) {
-      const std::size_t end = MoveSegmentEnd(written, i);
+    if (!notation::IsTurnMark(written, i)) {
+      const std::size_t end = notation::MoveSegmentEnd(written, i);
       if (end == i) {  // a line end
         ++i;
         continue;
@@ -157,8 +158,8 @@ void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay)
     }
     i += sjis::kTurnAttacker.size();
     ++lineMoves_;
-    std::string_view text = written.substr(i, MoveSegmentEnd(written, i) - i);
-    text = text.substr(0, shogi::TextBeforeEnding(text));
+    std::string_view text = written.substr(i, notation::MoveSegmentEnd(written, i) - i);
+    text = text.substr(0, notation::TextBeforeEnding(text));
     if (fault_ == kSound) ReadMove(text, index < source.size() ? &source[index] : nullptr);
     ++index;
     i += text.size();
@@ -171,9 +172,9 @@ void SolutionChecker::OnFileLine(std::string_view written, const Replay& replay)
 // or before it a move (a square the translation did not take for one) that
 // readers may take as a move and the check cannot pair.
 void SolutionChecker::ReadUnmarked(std::string_view text) {
-  const std::size_t before = shogi::TextBeforeEnding(text);
+  const std::size_t before = notation::TextBeforeEnding(text);
   for (std::size_t p = 0; p < before && fault_ == kSound; p += CharLength(text, p))
-    if (shogi::StartsMove(text.substr(p))) {
+    if (notation::StartsMove(text.substr(p))) {
       Fail(kUnreadable, text.substr(p, before - p));
       faultMove_ = moves_ + 1;
     }
@@ -184,10 +185,10 @@ void SolutionChecker::ReadUnmarked(std::string_view text) {
 // A move as a KI2 reader takes it, played on the file's own position.
 void SolutionChecker::ReadMove(std::string_view text, const ReplayMove* source) {
   ++moves_;
-  const shogi::Resolution r = shogi::ResolveMove(position_, text, previous_, shogi::Notation::kKi2);
+  const notation::Resolution r = notation::ResolveMove(position_, text, previous_, notation::Notation::kKi2);
   if (!diverged_) {
     const bool resolved = source != nullptr && source->Resolved();
-    if (resolved && source->resolution.implicit != shogi::Implicit::kNo) {
+    if (resolved && source->resolution.implicit != notation::Implicit::kNo) {
       if (!implicitMoves_.empty()) implicitMoves_.append(sjis::kCheckComma);
       AppendDecimal(implicitMoves_, moves_);
     }

@@ -59,7 +59,8 @@ class SolutionChecker {
   using Fault = CheckVerdict::Fault;
   using enum CheckVerdict::Fault;
 
-  void BeginProblem(const Problem& problem, int number);
+  // replay: begun on the problem, its position set up.
+  void BeginProblem(const Problem& problem, int number, const Replay& replay);
   // One line of the file as written; replay holds the moves its source text
   // resolved to.
   void OnFileLine(std::string_view written, const Replay& replay);

@@ -8,18 +8,19 @@
 #include "common/sjis.h"
 #include "judge/check.h"
 #include "mate/verdict.h"
-#include "notation/ki2.h"
+#include "notation/line.h"
 
 namespace ranzo {
 
 using shogi::Move;
 using shogi::Position;
 
-void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves,
-                   int lineMoveCount) {
+void SolveJob::Set(const Problem& problem, const Replay& replay, int problemNumber,
+                   const std::vector<shogi::Move>& moves, int lineMoveCount) {
   active = true;
   number = problemNumber;
-  setup = SetUpPosition(problem, position);
+  position = replay.Start();
+  setup = replay.Setup();
   given = moves;
   lineMoves = lineMoveCount < 0 ? static_cast<int>(moves.size()) : lineMoveCount;
   completeness = problem.completeness;
@@ -28,38 +29,21 @@ void SolveJob::Set(const Problem& problem, int problemNumber, const std::vector<
 
 namespace {
 
-class LineText {
- public:
-  LineText(const Position& start, bool standard) : pos_(start), standard_(standard) {}
-
-  // The moves of line from ply on, after those before it are played.
-  void Skip(const Move& m) {
-    previous_ = m.to;
-    pos_.Play(m);
-  }
-  void Put(Console& console, const Move& m) {
-    char text[shogi::kMaxKi2MoveLength];
-    const shogi::SquareStyle style = standard_ ? shogi::SquareStyle::kStandard : shogi::SquareStyle::kAscii;
-    const shogi::Ki2Text t = shogi::WriteKi2Move(pos_, m, previous_, style, text);
-    console.Put(pos_.ToMove() == shogi::kAttacker ? sjis::kTurnAttacker
-                : standard_                       ? sjis::kTurnDefenderStandard
-                                                  : sjis::kTurnDefender);
-    console.Put(std::string_view(text, t.length));
-  }
-
- private:
-  Position pos_;
-  bool standard_;
-  shogi::Square previous_ = shogi::kNoSquare;
-};
+// "▲24飛": the move's turn mark and KI2 text, written on the line's position.
+void PutMove(Console& console, notation::LineWriter& line, const Move& m, notation::SquareStyle style) {
+  const notation::LineMove written = line.Write(m);
+  std::string text(notation::TurnMark(written.side, style));
+  written.AppendKi2(text, style);
+  console.Put(text);
+}
 
 // "5手目 ▲24飛": the move at ply of line.
 void PutMoveAt(Console& console, const Position& start, const std::vector<Move>& line, int ply, const Move& m,
-               bool standard) {
-  LineText text(start, standard);
-  for (int i = 0; i < ply; ++i) text.Skip(line[static_cast<std::size_t>(i)]);
+               notation::SquareStyle style) {
+  notation::LineWriter text(start);
+  for (int i = 0; i < ply; ++i) text.Play(line[static_cast<std::size_t>(i)]);
   console.PutInt(ply + 1).Put(sjis::kCheckMoveNumber).Put(" ");
-  text.Put(console, m);
+  PutMove(console, text, m, style);
 }
 
 void PutHand(Console& console, mate::Hand hand) {
@@ -114,7 +98,7 @@ bool SolveVerdict::Differs() const {
          search->departs.has_value();
 }
 
-void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style) {
+void PutSolveText(Console& console, const SolveVerdict& verdict, notation::SquareStyle style) {
   const SolveJob& job = verdict.problem;
   if (!verdict.search) {
     console.Put(sjis::kSolveBadPosition.substr(sjis::kCheckColon.size())).Put(SetupReason(job.setup));
@@ -122,7 +106,6 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareSt
   }
   const mate::Verdict& v = *verdict.search;
   const mate::Solution& s = v.solution;
-  const bool standard = style == shogi::SquareStyle::kStandard;
   const bool mate = verdict.Mates();
   if (mate) console.PutInt(s.length).Put(sjis::kMateSuffix).Put(sjis::kWideSpace);
   if (v.code == mate::Code::kUndecided) {
@@ -141,13 +124,13 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareSt
           std::mismatch(v.sideLine.begin(), v.sideLine.end(), s.line.begin(), s.line.end()).first -
           v.sideLine.begin();
       console.Put(sjis::kCheckOpen).Put(sjis::kSolveSideLine);
-      PutMoveAt(console, job.position, v.sideLine, static_cast<int>(leaves), v.sideLine[leaves], standard);
+      PutMoveAt(console, job.position, v.sideLine, static_cast<int>(leaves), v.sideLine[leaves], style);
       console.Put(sjis::kCheckComma);
-      PutMoveAt(console, job.position, v.sideLine, v.ply, v.move, standard);
+      PutMoveAt(console, job.position, v.sideLine, v.ply, v.move, style);
       console.Put(sjis::kSolveAlsoMates).Put(sjis::kCheckClose);
     } else if (v.ply >= 0) {
       console.Put(sjis::kCheckOpen);
-      PutMoveAt(console, job.position, on, v.ply, v.move, standard);
+      PutMoveAt(console, job.position, on, v.ply, v.move, style);
       const bool escapes = v.code == mate::Code::kNoMate || v.code == mate::Code::kNoMateAndDual;
       console.Put(escapes                             ? sjis::kSolveEscapes
                   : v.code == mate::Code::kLongerSide ? sjis::kSolveLonger
@@ -162,11 +145,10 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareSt
   }
   if (mate) {
     console.Put(sjis::kWideSpace);
-    LineText text(job.position, standard);
+    notation::LineWriter text(job.position);
     for (std::size_t i = 0; i < s.line.size(); ++i) {
       if (i > 0) console.Put(" ");
-      text.Put(console, s.line[i]);
-      text.Skip(s.line[i]);
+      PutMove(console, text, s.line[i], style);
     }
   }
   // "　手順前後：1手目 ▲23銀、3手目 ▲12金": the alternative and the move
@@ -176,9 +158,9 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareSt
     swapped.push_back(v.swap.alternative);
     swapped.push_back(v.swap.answer);
     console.Put(sjis::kSolveSwap);
-    PutMoveAt(console, job.position, swapped, v.swap.ply, v.swap.alternative, standard);
+    PutMoveAt(console, job.position, swapped, v.swap.ply, v.swap.alternative, style);
     console.Put(sjis::kCheckComma);
-    PutMoveAt(console, job.position, swapped, v.swap.ply + 2, v.swap.then, standard);
+    PutMoveAt(console, job.position, swapped, v.swap.ply + 2, v.swap.then, style);
   }
   // Where the record says otherwise.
   const bool recorded = job.completeness >= '0' && job.completeness <= '5';
@@ -192,7 +174,7 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareSt
   if (v.plain.status == mate::PlainLength::Status::kUndecided) console.Put(sjis::kSolvePlainUnknown);
 }
 
-void PrintSolveLine(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style) {
+void PrintSolveLine(Console& console, const SolveVerdict& verdict, notation::SquareStyle style) {
   std::string number;
   AppendDecimal(number, verdict.problem.number, 4);
   console.Put(sjis::kSolvePrefix).Put(number).Put(sjis::kCheckColon);

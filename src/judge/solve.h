@@ -14,6 +14,7 @@
 #include "problem/problem.h"
 #include "shogi/position.h"
 #include "shogi/types.h"
+#include "solution/replay.h"
 #include "solution/setup.h"
 
 namespace ranzo {
@@ -35,8 +36,9 @@ struct SolveJob {
   char completeness = 0;  // the record's code, "0" to "5", else none
   int moveCount = 0;      // the record's length
 
-  void Set(const Problem& problem, int problemNumber, const std::vector<shogi::Move>& moves,
-           int lineMoveCount = -1);
+  // replay: begun on the problem, its position set up.
+  void Set(const Problem& problem, const Replay& replay, int problemNumber,
+           const std::vector<shogi::Move>& moves, int lineMoveCount = -1);
 };
 
 // How a problem came out: the faults of the completeness codes, in their
@@ -70,9 +72,9 @@ struct SolveVerdict {
 // "3手詰　完全　▲24飛 …": the verdict behind the problem's number and its
 // "：", without the line end (the page's text). style: the squares as
 // --standard writes them, or as the old files do.
-void PutSolveText(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style);
+void PutSolveText(Console& console, const SolveVerdict& verdict, notation::SquareStyle style);
 // The problem's line: "解図 0001：" and the text, "\n".
-void PrintSolveLine(Console& console, const SolveVerdict& verdict, shogi::SquareStyle style);
+void PrintSolveLine(Console& console, const SolveVerdict& verdict, notation::SquareStyle style);
 
 // One a thread: its searches keep their tables from problem to problem.
 class ProblemJudge {

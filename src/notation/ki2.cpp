@@ -8,7 +8,9 @@
 #include "notation/words.h"
 #include "shogi/movegen.h"
 
-namespace ranzo::shogi {
+namespace ranzo::notation {
+
+using namespace shogi;  // the squares, pieces and moves of the rules engine
 
 namespace {
 
@@ -230,4 +232,4 @@ Ki2Text WriteKi2Move(const Position& pos, const Move& move, Square previous, Squ
   return {out.Size(), unique};
 }
 
-}  // namespace ranzo::shogi
+}  // namespace ranzo::notation

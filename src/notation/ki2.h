@@ -7,7 +7,7 @@
 #include "shogi/position.h"
 #include "shogi/types.h"
 
-namespace ranzo::shogi {
+namespace ranzo::notation {
 
 enum class SquareStyle {
   kAscii,     // "24": two ASCII digits, file then rank, as the converter has always written
@@ -54,6 +54,7 @@ struct Ki2Text {
 // These texts read the same where 右 and 左 are taken as the pieces standing
 // farthest right or left among those left (ResolveMove reads the old notation
 // so) and where they are taken as KI2 readers take them (Notation::kKi2).
-Ki2Text WriteKi2Move(const Position& pos, const Move& move, Square previous, SquareStyle style, char* out);
+Ki2Text WriteKi2Move(const shogi::Position& pos, const shogi::Move& move, shogi::Square previous,
+                     SquareStyle style, char* out);
 
-}  // namespace ranzo::shogi
+}  // namespace ranzo::notation

@@ -5,7 +5,9 @@
 #include "notation/words.h"
 #include "shogi/movegen.h"
 
-namespace ranzo::shogi {
+namespace ranzo::notation {
+
+using namespace shogi;  // the squares, pieces and moves of the rules engine
 
 namespace {
 
@@ -306,4 +308,4 @@ std::size_t TextBeforeEnding(std::string_view text) {
   return n;
 }
 
-}  // namespace ranzo::shogi
+}  // namespace ranzo::notation

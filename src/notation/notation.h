@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/chars.h"
+#include "common/sjis.h"
 #include "shogi/position.h"
 #include "shogi/types.h"
 
-namespace ranzo::shogi {
+namespace ranzo::notation {
 
 // A move's text, as Shift_JIS bytes: the destination (two ASCII digits, file
 // then rank; a full-width file digit and a kanji rank, "２四"; or 同 for the
@@ -54,21 +56,21 @@ enum class Implicit {
 
 struct Resolution {
   ResolveStatus status;
-  Move move;  // when kOk
+  shogi::Move move;  // when kOk
   Implicit implicit;
 };
 
 // Resolves the text of one move for the side to move of pos. previous is the
 // destination of the move before, for 同, or kNoSquare.
-Resolution ResolveMove(const Position& pos, std::string_view text, Square previous,
+Resolution ResolveMove(const shogi::Position& pos, std::string_view text, shogi::Square previous,
                        Notation notation = Notation::kNArch);
 
 // Whether the old notation's 同 by piece (a code) on rank promotes where the
 // text leaves it open: 飛, 角 and 歩 on ranks 1 to 3, 香 on rank 2. The rule
 // is the attacker's only.
 constexpr bool OldRulePromotes(int piece, int rank) {
-  return ((piece == kRook || piece == kBishop || piece == kPawn) && rank <= 3) ||
-         (piece == kLance && rank == 2);
+  return ((piece == shogi::kRook || piece == shogi::kBishop || piece == shogi::kPawn) && rank <= 3) ||
+         (piece == shogi::kLance && rank == 2);
 }
 
 // The length of the move text at the start of text: up to the next square ("24"
@@ -83,4 +85,19 @@ std::size_t TextBeforeEnding(std::string_view text);
 // Whether text starts with what begins a move: a square ("24", "２四") or 同.
 bool StartsMove(std::string_view text);
 
-}  // namespace ranzo::shogi
+// The turn marks of a KI2 move line: ▲ for the attacker, ▽ (the converter's)
+// or △ (today's readers') for the defender.
+inline bool IsTurnMark(std::string_view text, std::size_t i = 0) {
+  return At(text, i, sjis::kTurnAttacker) || At(text, i, sjis::kTurnDefender) ||
+         At(text, i, sjis::kTurnDefenderStandard);
+}
+
+// Where the move behind a turn mark at i - 2 ends: at the next turn mark or
+// line end. A line end ends it even behind a lone lead byte.
+inline std::size_t MoveSegmentEnd(std::string_view text, std::size_t i) {
+  while (i < text.size() && text[i] != '\n' && !IsTurnMark(text, i))
+    i += i + 1 < text.size() && text[i + 1] == '\n' ? 1 : CharLength(text, i);
+  return i;
+}
+
+}  // namespace ranzo::notation

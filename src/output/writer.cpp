@@ -105,7 +105,7 @@ void AppendCount(Text& out, int count) {
 }
 
 // A row is 1 + 27 + 1 + 2 bytes, built whole before it is appended.
-void BoardRow(Text& out, const Board& board, int rank) {
+void BoardRow(Text& out, const record::Board& board, int rank) {
   char row[32];
   char* w = row;
   *w++ = '|';
@@ -124,7 +124,7 @@ void BoardRow(Text& out, const Board& board, int rank) {
 }
 
 void HandLine(Text& out, const Problem& problem, int side) {
-  const Hand& hand = problem.hands[side];
+  const record::Hand& hand = problem.hands[side];
   out.append(side == kDefender ? sjis::kDefenderHandLabel : sjis::kAttackerHandLabel);
   if (hand[0] == 0) {
     out.append(sjis::kNone).push_back('\n');

@@ -87,7 +87,7 @@ void DecodeProblemRecord(const ProblemRecord& record, std::string_view databaseN
   const Halves rec(record);
 
   // Attacker's hand: 飛 角 金 銀 桂 香 one digit each, then 歩 in two.
-  Hand& attacker = problem.hands[kAttacker];
+  record::Hand& attacker = problem.hands[kAttacker];
   attacker = {};
   static constexpr int kOrder[6] = {kRook, kBishop, kGold, kSilver, kKnight, kLance};
   for (int i = 0; i < 6; ++i) attacker[kOrder[i]] = rec.Digit(i);
@@ -151,7 +151,7 @@ void CompleteDefenderHand(Problem& problem) {
   int onBoard[8] = {};
   for (int file = 1; file <= 9; ++file)
     for (int rank = 1; rank <= 9; ++rank) onBoard[problem.board[file][rank] & 7]++;
-  Hand& defender = problem.hands[kDefender];
+  record::Hand& defender = problem.hands[kDefender];
   defender = {};
   for (int k = 1; k <= 7; ++k) {
     defender[k] = shogi::kPieceSet[k] - onBoard[k] - problem.hands[kAttacker][k];

@@ -8,38 +8,47 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "shogi/types.h"
 
 namespace ranzo {
 
 constexpr std::size_t kRecordSize = 330;
 using ProblemRecord = std::array<unsigned char, kRecordSize>;
 
-// Piece codes: 0 empty, 1..7 歩 香 桂 銀 金 角 飛, 8 玉, kind + 8 promoted.
-enum PieceCode : int {
-  kNoPiece = 0,
-  kPawn = 1,
-  kLance,
-  kKnight,
-  kSilver,
-  kGold,
-  kBishop,
-  kRook,
-  kKing,
-};
-constexpr int kAttackerFlag = 0x80;
-constexpr int kPieceMask = 0x0F;
+// The record's sides and piece codes are the rules engine's: a cell holds a
+// code (1..7 歩 香 桂 銀 金 角 飛, 8 玉, kind + 8 promoted) and the attacker's
+// flag.
+using shogi::kAttacker;
+using shogi::kAttackerFlag;
+using shogi::kBishop;
+using shogi::kDefender;
+using shogi::kGold;
+using shogi::kKing;
+using shogi::kKnight;
+using shogi::kLance;
+using shogi::kNoPiece;
+using shogi::kPawn;
+using shogi::kPieceMask;
+using shogi::kRook;
+using shogi::kSilver;
+using shogi::PieceCode;
+using shogi::Side;
 
-// Index 0 is the total, 1..7 the counts by piece code, 8 stays 0.
+// The record's own layout, as it is decoded.
+namespace record {
+
+// A hand as the record counts it: index 0 the total, 1..7 the counts by piece
+// code, 8 stays 0. (The solver's hand is another: mate::Hand.)
 using Hand = std::array<int, 9>;
 // [file][rank], both 1..9; row and column 0 stay 0.
 using Board = std::array<std::array<int, 10>, 10>;
 
-enum Side : int { kDefender = 0, kAttacker = 1 };
+}  // namespace record
 
 struct Problem {
-  std::string numberText;  // database name, a space, the number in at least four digits
-  Hand hands[2] = {};      // [kDefender], [kAttacker]
-  Board board = {};
+  std::string numberText;      // database name, a space, the number in at least four digits
+  record::Hand hands[2] = {};  // [kDefender], [kAttacker]
+  record::Board board = {};
   char author[13] = {};
   char magazine[21] = {};
   char page[7] = {};

@@ -26,8 +26,9 @@ bool LeadingNumber(const char* s, int& number) {
   return true;
 }
 
-// Appends text and a line end, every "\n" as CR LF where crlf is set.
-void AppendLine(std::string& out, std::string_view text, bool crlf) {
+// Appends text and a line end, every "\n" as CR LF for the file's line ends.
+void AppendLine(std::string& out, std::string_view text, SolutionReader::LineEnds ends) {
+  const bool crlf = ends == SolutionReader::LineEnds::kFile;
   if (crlf) {
     for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1))
       out.append(text.substr(0, lf)).append("\r\n");
@@ -130,8 +131,8 @@ bool SolutionReader::ReadLine(Console& console) {
 }
 
 void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problemText, Console& console,
-                                         bool fileLineEnds) {
-  translator_.sideToMove = 1;
+                                         LineEnds ends) {
+  translator_.sideToMove = shogi::kAttacker;
   for (;;) {
     if (!pending_ && !ReadLine(console)) break;
     int number = 0;
@@ -153,7 +154,7 @@ void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problem
     if (number != problemNumber) {
       pending_ = true;
       console.Put(sjis::kNoSolution);
-      AppendLine(problemText, sjis::kNoSolution.substr(0, sjis::kNoSolution.size() - 1), fileLineEnds);
+      AppendLine(problemText, sjis::kNoSolution.substr(0, sjis::kNoSolution.size() - 1), ends);
       break;
     }
     pending_ = false;
@@ -169,7 +170,7 @@ void SolutionReader::AppendSolutionLines(int problemNumber, std::string& problem
     anyLine_ = true;
     std::string_view translated = translator_.Translate(moveText, console);
     if (handler_ != nullptr) translated = handler_->OnSolutionLine(moveText, translated, console);
-    AppendLine(problemText, translated, fileLineEnds);
+    AppendLine(problemText, translated, ends);
     if (Contains(moveText, sjis::kUntil) || Contains(moveText, sjis::kBelow)) break;
   }
 }

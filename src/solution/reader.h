@@ -32,12 +32,14 @@ class SolutionReader {
   // Opens "<databaseName>.tjn"; false (with "…が読めません。") when it cannot be read.
   bool OpenSolutionFile(std::string_view databaseName, Console& console);
 
+  // The line ends the lines are appended with: "\n", or the problem file's
+  // own CR LF, so that the caller can append straight to the file's bytes.
+  enum class LineEnds { kText, kFile };
+
   // Reads the lines of this problem, translates them and appends them, each
-  // with its line end, to the text of its problem file: "\n" line ends, or
-  // with fileLineEnds the file's own CR LF, so that the caller can append
-  // straight to the file's bytes.
+  // with its line end, to the text of its problem file.
   void AppendSolutionLines(int problemNumber, std::string& problemText, Console& console,
-                           bool fileLineEnds = false);
+                           LineEnds ends = LineEnds::kText);
 
   void CloseSolutionFile();
 

@@ -3,9 +3,9 @@
 namespace ranzo {
 
 void Replay::Begin(const Problem& problem) {
-  setup_ = SetUpPosition(problem, position_);
+  setup_ = SetUpPosition(problem, start_);
+  writer_.Start(start_);
   stopped_ = setup_ != SetupStatus::kOk;
-  previous_ = shogi::kNoSquare;
   movesBefore_ = 0;
   moves_ = 0;
   line_.clear();
@@ -15,20 +15,16 @@ void Replay::PlayLine(std::string_view moveText) {
   line_.clear();
   movesBefore_ = moves_;
   if (stopped_) return;
-  for (std::size_t n; (n = shogi::MoveTextLength(moveText)) != 0; moveText.remove_prefix(n)) {
+  for (std::size_t n; (n = notation::MoveTextLength(moveText)) != 0; moveText.remove_prefix(n)) {
     ReplayMove& m = line_.emplace_back();
     m.text = moveText.substr(0, n);
-    m.resolution = shogi::ResolveMove(position_, m.text, previous_);
-    m.ki2Length = 0;
+    m.resolution = notation::ResolveMove(writer_.Now(), m.text, writer_.Previous());
     ++moves_;
     if (!m.Resolved()) {
       stopped_ = true;
       return;
     }
-    if (writeKi2_)
-      m.ki2Length = shogi::WriteKi2Move(position_, m.resolution.move, previous_, style_, m.ki2).length;
-    position_.Play(m.resolution.move);
-    previous_ = m.resolution.move.to;
+    m.played = options_.ki2 ? writer_.Write(m.resolution.move) : writer_.Play(m.resolution.move);
   }
 }
 

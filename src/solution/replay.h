@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "notation/ki2.h"
+#include "notation/line.h"
 #include "notation/notation.h"
 #include "problem/problem.h"
 #include "shogi/position.h"
@@ -16,22 +16,23 @@
 namespace ranzo {
 
 struct ReplayMove {
-  std::string_view text;               // the move's source text; valid for the line
-  shogi::Resolution resolution;        // a move when its status is kOk
-  char ki2[shogi::kMaxKi2MoveLength];  // the KI2 text of a resolved move, when asked for
-  std::size_t ki2Length;
+  std::string_view text;            // the move's source text; valid for the line
+  notation::Resolution resolution;  // a move when its status is kOk
+  notation::LineMove played;        // a resolved move as played: its side, capture, 同, KI2 text
 
-  bool Resolved() const { return resolution.status == shogi::ResolveStatus::kOk; }
-  std::string_view Ki2() const { return {ki2, ki2Length}; }
+  bool Resolved() const { return resolution.status == notation::ResolveStatus::kOk; }
+};
+
+struct ReplayOptions {
+  bool ki2 = false;  // write every resolved move's KI2 text
 };
 
 class Replay {
  public:
-  // writeKi2: write every resolved move's KI2 text, in style.
-  explicit Replay(bool writeKi2 = false, shogi::SquareStyle style = shogi::SquareStyle::kAscii)
-      : writeKi2_(writeKi2), style_(style) {}
+  explicit Replay(ReplayOptions options = {}) : options_(options) {}
 
-  // The problem's position; nothing is resolved on one that cannot be set up.
+  // The problem's position, set up once for all that read the problem;
+  // nothing is resolved on one that cannot be set up.
   void Begin(const Problem& problem);
 
   // Resolves the moves of one line's move text, playing each: 同 refers to
@@ -40,7 +41,12 @@ class Replay {
   // problem is resolved.
   void PlayLine(std::string_view moveText);
 
+  // The problem's position before its first move, and what kept it from
+  // being set up as the record has it.
+  const shogi::Position& Start() const { return start_; }
   SetupStatus Setup() const { return setup_; }
+  // The position after the moves resolved so far.
+  const shogi::Position& Now() const { return writer_.Now(); }
   // The moves of the last line read.
   const std::vector<ReplayMove>& Line() const { return line_; }
   // A move of the problem did not resolve, or the position cannot be set up.
@@ -49,10 +55,9 @@ class Replay {
   int MovesBefore() const { return movesBefore_; }
 
  private:
-  bool writeKi2_;
-  shogi::SquareStyle style_;
-  shogi::Position position_;
-  shogi::Square previous_ = shogi::kNoSquare;
+  ReplayOptions options_;
+  shogi::Position start_;
+  notation::LineWriter writer_;
   SetupStatus setup_ = SetupStatus::kOk;
   bool stopped_ = false;
   int movesBefore_ = 0;

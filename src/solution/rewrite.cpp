@@ -2,6 +2,7 @@
 
 #include "common/chars.h"
 #include "common/sjis.h"
+#include "notation/notation.h"
 
 namespace ranzo {
 
@@ -32,7 +33,8 @@ void AppendStandard(std::string& out, std::string_view move) {
 
 std::size_t CountTurnMarks(std::string_view text) {
   std::size_t marks = 0;
-  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) marks += IsTurnMark(text, i) ? 1 : 0;
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i))
+    marks += notation::IsTurnMark(text, i) ? 1 : 0;
   return marks;
 }
 
@@ -45,7 +47,8 @@ void MoveLineRewriter::BeginProblem(int number) {
 
 void MoveLineRewriter::PutMove(std::string_view written, const ReplayMove* exact) {
   if (exact != nullptr)
-    out_.append(exact->Ki2());
+    exact->played.AppendKi2(out_,
+                            standard_ ? notation::SquareStyle::kStandard : notation::SquareStyle::kAscii);
   else if (standard_)
     AppendStandard(out_, written);
   else
@@ -75,7 +78,7 @@ std::string_view MoveLineRewriter::Rewrite(const Replay& replay, std::string_vie
   out_.clear();
   std::size_t index = 0;
   for (std::size_t i = 0; i < translated.size();) {
-    if (!IsTurnMark(translated, i)) {
+    if (!notation::IsTurnMark(translated, i)) {
       const std::size_t n = CharLength(translated, i);
       out_.append(translated.substr(i, n));
       i += n;
@@ -85,9 +88,9 @@ std::string_view MoveLineRewriter::Rewrite(const Replay& replay, std::string_vie
     const bool defender = At(translated, i, sjis::kTurnDefender);
     out_.append(defender && standard_ ? sjis::kTurnDefenderStandard : translated.substr(i, 2));
     i += 2;
-    const std::size_t end = MoveSegmentEnd(translated, i);
+    const std::size_t end = notation::MoveSegmentEnd(translated, i);
     const std::string_view segment = translated.substr(i, end - i);
-    const std::size_t move = shogi::MoveTextLength(segment);
+    const std::size_t move = notation::MoveTextLength(segment);
     PutMove(segment.substr(0, move), exact != nullptr ? &(*exact)[index] : nullptr);
     ++index;
     out_.append(segment.substr(move));  // an ending on the move's own line

@@ -8,14 +8,6 @@ namespace {
 
 constexpr int kCodeWithoutPiece = 13;  // 金 + 8
 
-// The record's codes are the engine's: a kind, + 8 when promoted, and the
-// attacker's flag.
-static_assert(int{kPawn} == int{shogi::kPawn} && int{kRook} == int{shogi::kRook} &&
-              int{kKing} == int{shogi::kKing});
-static_assert(kAttackerFlag == shogi::kAttackerFlag && kPieceMask == shogi::kPieceMask);
-
-shogi::Side EngineSide(Side side) { return side == kAttacker ? shogi::kAttacker : shogi::kDefender; }
-
 }  // namespace
 
 SetupStatus SetUpPosition(const Problem& problem, shogi::Position& pos) {
@@ -32,7 +24,7 @@ SetupStatus SetUpPosition(const Problem& problem, shogi::Position& pos) {
         if (value != 0) fault(SetupStatus::kCellWithoutPiece);
         continue;
       }
-      const shogi::Side side = (value & kAttackerFlag) != 0 ? shogi::kAttacker : shogi::kDefender;
+      const Side side = (value & kAttackerFlag) != 0 ? kAttacker : kDefender;
       if (code == kKing && pos.King(side) != shogi::kNoSquare) fault(SetupStatus::kExtraKing);
       pos.Put(shogi::MakeSquare(file, rank), shogi::MakeCell(side, code));
     }
@@ -41,7 +33,7 @@ SetupStatus SetUpPosition(const Problem& problem, shogi::Position& pos) {
     for (int kind = kPawn; kind <= kRook; ++kind) {
       const int count = problem.hands[side][kind];
       if (count < 0) fault(SetupStatus::kNegativeHand);
-      pos.SetHand(EngineSide(side), kind, count < 0 ? 0 : count);
+      pos.SetHand(side, kind, count < 0 ? 0 : count);
     }
   }
   if (pos.King(shogi::kDefender) == shogi::kNoSquare) fault(SetupStatus::kNoDefenderKing);

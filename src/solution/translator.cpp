@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/sjis.h"
+#include "notation/line.h"
 #include "notation/notation.h"
 
 namespace ranzo {
@@ -16,7 +17,7 @@ bool IsDigit1To9(char c) { return c >= '1' && c <= '9'; }
 // The scan over one move text: [begin, end) are its bytes, end its NUL.
 class Scan {
  public:
-  Scan(char* begin, char* end, char* out, int& sideToMove, Console& console)
+  Scan(char* begin, char* end, char* out, shogi::Side& sideToMove, Console& console)
       : begin_(begin), end_(end), p_(begin), out_(out), side_(sideToMove), console_(console) {}
 
   // Returns the number of bytes written.
@@ -92,8 +93,8 @@ class Scan {
   void MoveStart(const char* unit) {
     if (moves_ != 0 && moves_ % kMovesPerLine == 0) Write("\n");
     ++moves_;
-    Write(side_ == 1 ? sjis::kTurnAttacker : sjis::kTurnDefender);
-    side_ = 1 - side_;
+    Write(notation::TurnMark(side_, notation::SquareStyle::kAscii));
+    side_ = shogi::Opponent(side_);
     Write(unit, 2);
   }
 
@@ -102,7 +103,7 @@ class Scan {
   // the last one this line names: a 同 at the start of a line gets no 成.
   void AutomaticPromotion() {
     if (At(sjis::kPromote) || At(sjis::kOldNoPromote) || At(sjis::kNoPromote)) return;
-    if (side_ != 0) return;
+    if (side_ != shogi::kDefender) return;
     const char* unit = p_ - 2;
     if (!Before(unit, sjis::kSame) || lastSquare_ == 0) return;
     const int piece = At(unit, sjis::kRook)     ? shogi::kRook
@@ -110,7 +111,7 @@ class Scan {
                       : At(unit, sjis::kPawn)   ? shogi::kPawn
                       : At(unit, sjis::kLance)  ? shogi::kLance
                                                 : shogi::kNoPiece;
-    if (!shogi::OldRulePromotes(piece, lastSquare_ % 10)) return;
+    if (!notation::OldRulePromotes(piece, lastSquare_ % 10)) return;
     Write(sjis::kPromote);
     console_.Put("s=").PutInt(lastSquare_).Put(sjis::kPromotionAdded);
   }
@@ -148,7 +149,7 @@ class Scan {
   char* p_;
   char* const out_;
   char* w_ = out_;
-  int& side_;
+  shogi::Side& side_;
   Console& console_;
   int moves_ = 0;
   int lastSquare_ = 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "shogi/types.h"
 
 namespace ranzo {
 
@@ -35,8 +36,8 @@ constexpr std::size_t kTranslatedCapacity = TranslatedCapacity(kMaxMoveText);
 
 class MoveTranslator {
  public:
-  // 1: the next move is the attacker's ("▲"); 0: the defender's ("▽").
-  int sideToMove = 1;
+  // Who makes the next move: the attacker ("▲") or the defender ("▽").
+  shogi::Side sideToMove = shogi::kAttacker;
 
   // Translates a NUL-terminated move text of at most kMaxMoveText bytes (a
   // longer one is read only that far). May cut the text in place behind the

@@ -8,6 +8,7 @@
 
 #include "common/utf8.h"
 #include "shogi/sfen.h"
+#include "solution/setup.h"
 #include "support/record_builder.h"
 
 namespace ranzo::formats {
@@ -20,17 +21,21 @@ struct Played {
   const Game* game = nullptr;
 };
 
+// The problem's position, set up as the run sets it up.
+void Begin(GameBuilder& builder, const Problem& problem) {
+  shogi::Position start;
+  SetUpPosition(problem, start);
+  builder.Begin(problem, start);
+}
+
 void Play(Played& p, std::string_view sfen, const std::vector<std::string>& moves, int stopMove = 0,
           std::string_view stopText = {}) {
   p.problem = test::ProblemFromSfen(sfen);
-  p.builder.Begin(p.problem);
-  shogi::Position pos = test::PositionFromSfen(sfen);
-  for (const std::string& usi : moves) {
-    const shogi::Move m = test::UsiMove(pos, usi);
-    p.builder.Add(m);
-    pos.Play(m);
-  }
+  Begin(p.builder, p.problem);
+  notation::LineWriter line(test::PositionFromSfen(sfen));
+  for (const std::string& usi : moves) p.builder.Add(line.Write(test::UsiMove(line.Now(), usi)));
   if (stopMove != 0) p.builder.Stop(stopMove, stopText);
+  p.builder.End(line.Now());
   p.game = &p.builder.Finish();
 }
 
@@ -153,7 +158,7 @@ TEST(Formats, ThePositionAndBothHands) {
   problem.hands[kDefender][kPawn] = 7;
   problem.hands[kDefender][kLance] = 4;
   problem.hands[kDefender][kRook] = 1;
-  p.builder.Begin(problem);
+  Begin(p.builder, problem);
   const Game& game = p.builder.Finish();
   std::string kif, csa, jkf;
   WriteKif(game, kif);
@@ -188,7 +193,7 @@ TEST(Formats, ThePositionAndBothHands) {
 
   std::string none;
   problem.hands[kDefender] = {};
-  p.builder.Begin(problem);
+  Begin(p.builder, problem);
   WriteKif(p.builder.Finish(), none);
   EXPECT_NE(Utf8(none).find("後手の持駒：なし\n"), std::string::npos);
 }
@@ -204,7 +209,7 @@ TEST(Formats, KifHandCounts) {
     Problem problem = test::ProblemFromSfen("8k/9/9/9/9/9/9/9/9 b - 1");
     problem.hands[kAttacker][kPawn] = count;
     GameBuilder builder;
-    builder.Begin(problem);
+    Begin(builder, problem);
     std::string kif;
     WriteKif(builder.Finish(), kif);
     EXPECT_NE(Utf8(kif).find(std::string("先手の持駒：") + written + "\n"), std::string::npos) << Utf8(kif);
@@ -228,7 +233,7 @@ TEST(Formats, TheRecordsTexts) {
                                              "完全性=余早詰",         "分類=実戦型（21桂型）", "備考=x y"};
   EXPECT_EQ(items, expected);
   GameBuilder builder;
-  builder.Begin(problem);
+  Begin(builder, problem);
   std::string jkf;
   WriteJkf(builder.Finish(), jkf);
   EXPECT_NE(jkf.find(R"("作者":"a\"b\\c")"), std::string::npos) << jkf;
@@ -249,7 +254,7 @@ TEST(Formats, ControlBytesBecomeSpaces) {
     Played p;
     StringConsole console;
     DecodeProblemRecord(record.Record(), "db", 1, p.problem, console);
-    p.builder.Begin(p.problem);
+    Begin(p.builder, p.problem);
     p.builder.Stop(1, "22" + c.byte + "x");
     const Game& game = p.builder.Finish();
     std::string kif, csa, jkf;

@@ -22,13 +22,13 @@ constexpr const char* kStart = "9/9/8k/9/9/9/9/9/9 b RG 1";
 // One problem through the page, its lines replayed as the run replays them.
 struct OnePage {
   html::Page page{"tsume"};
-  Replay replay;
+  Replay replay{{.ki2 = true}};
   std::string all;   // the whole page
   std::string line;  // the problem's data: one JSON array, without its line end
 
   void Begin(const Problem& problem, int number = 1, bool withSolutions = true) {
     replay.Begin(problem);
-    page.BeginProblem(problem, number, withSolutions);
+    page.BeginProblem(problem, replay, number, withSolutions);
   }
   void Line(const char* utf8) {
     const std::string text = Sjis(utf8);
@@ -225,11 +225,11 @@ TEST(Page, StreamsEachLinesMovesToItsSinkAsTheLineIsRead) {
   StringConsole sink;
   html::Page streamed("tsume", sink);
   html::Page held("tsume");
-  Replay replay;
+  Replay replay{{.ki2 = true}};
   const Problem problem = test::ProblemFromSfen(kStart);
   replay.Begin(problem);
-  streamed.BeginProblem(problem, 1, true);
-  held.BeginProblem(problem, 1, true);
+  streamed.BeginProblem(problem, replay, 1, true);
+  held.BeginProblem(problem, replay, 1, true);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
     const std::string text = Sjis(c.line);
@@ -277,14 +277,14 @@ TEST(Page, PendingProblemsTakeTheirLateVerdictsWhereAnEarlyOneGoes) {
   for (const bool withSolutions : {true, false}) {
     SCOPED_TRACE(withSolutions);
     html::Page early{"tsume"}, late{"tsume"};
-    Replay earlyReplay, lateReplay;
+    Replay earlyReplay{{.ki2 = true}}, lateReplay{{.ki2 = true}};
     std::vector<html::Page::Pending> pending(kCount);
     // early: the solver's verdict given before the check's, as the run gave
     // it when the problems were solved as they were read.
     const auto read = [withSolutions](html::Page& page, Replay& replay, const Case& c, int number,
                                       html::Page::Pending* to, const std::string* early) {
       replay.Begin(*c.problem);
-      page.BeginProblem(*c.problem, number, withSolutions, to);
+      page.BeginProblem(*c.problem, replay, number, withSolutions, to);
       for (const std::string& line : c.lines) {
         const std::string text = Sjis(line.c_str());
         replay.PlayLine(text);

@@ -41,9 +41,9 @@ struct CheckCase {
 void Feed(const CheckCase& c, SolutionChecker& checker) {
   Problem problem = test::ProblemFromSfen(c.sfen);
   problem.moveCount = c.moveCount;
-  checker.BeginProblem(problem, 1);
   Replay replay;
   replay.Begin(problem);
+  checker.BeginProblem(problem, 1, replay);
   MoveTranslator translator;
   StringConsole ignored;
   for (const char* line : c.lines) {
@@ -220,9 +220,9 @@ TEST(SolutionCheck, ALoneLeadByteEndsItsMoveAtTheLineEnd) {
   SolutionChecker checker;
   Problem problem = test::ProblemFromSfen(kGoldMate);
   problem.moveCount = 1;
-  checker.BeginProblem(problem, 1);
   Replay replay;
   replay.Begin(problem);
+  checker.BeginProblem(problem, 1, replay);
   MoveTranslator translator;
   StringConsole ignored;
   std::string text = "1\x8b" + Sjis("まで");
@@ -280,9 +280,9 @@ TEST(SolutionCheck, ALineBreakInAFieldIsABadPosition) {
   const std::string remarks = std::string(1, '\n').append(Sjis("後手の持駒：歩"));
   std::snprintf(problem.remarks, sizeof problem.remarks, "%s", remarks.c_str());
   SolutionChecker checker;
-  checker.BeginProblem(problem, 1);
   Replay replay;
   replay.Begin(problem);
+  checker.BeginProblem(problem, 1, replay);
   MoveTranslator translator;
   StringConsole ignored;
   std::string text = Sjis("22金合まで1手詰");
@@ -296,7 +296,10 @@ TEST(SolutionCheck, ALineBreakInAFieldIsABadPosition) {
 
 TEST(SolutionCheck, NoLineNoReport) {
   SolutionChecker checker;
-  checker.BeginProblem(test::ProblemFromSfen(kGoldMate), 7);
+  const Problem problem = test::ProblemFromSfen(kGoldMate);
+  Replay replay;
+  replay.Begin(problem);
+  checker.BeginProblem(problem, 7, replay);
   StringConsole console;
   PrintEnd(checker, console);
   EXPECT_EQ(console.text, "");

@@ -64,11 +64,11 @@ Read Judge(const Problem& problem, const std::vector<const char*>& texts, bool c
     lines.OnSolutionLine(buffer.data(), translated, console);
   }
   SolveJob job;
-  job.Set(problem, 1, lines.Given(), lines.GivenMoves());
+  job.Set(problem, lines.Replayed(), 1, lines.Given(), lines.GivenMoves());
   SolveSettings settings;
   settings.hashBytes = 16 << 20;
   StringConsole out;
-  PrintSolveLine(out, ProblemJudge(settings).Judge(job), shogi::SquareStyle::kAscii);
+  PrintSolveLine(out, ProblemJudge(settings).Judge(job), notation::SquareStyle::kAscii);
   return {out.text, job.given};
 }
 
@@ -83,9 +83,9 @@ std::vector<shogi::Move> PrintedLine(const shogi::Position& start, std::string_v
   while (!line.empty()) {
     const std::size_t end = std::min(line.find(' '), line.size());
     const std::string_view text = line.substr(2, end - 2);  // behind the turn mark
-    const shogi::Resolution r = shogi::ResolveMove(pos, text, previous, shogi::Notation::kKi2);
-    EXPECT_EQ(r.status, shogi::ResolveStatus::kOk) << Utf8FromSjis(text);
-    if (r.status != shogi::ResolveStatus::kOk) break;
+    const notation::Resolution r = notation::ResolveMove(pos, text, previous, notation::Notation::kKi2);
+    EXPECT_EQ(r.status, notation::ResolveStatus::kOk) << Utf8FromSjis(text);
+    if (r.status != notation::ResolveStatus::kOk) break;
     moves.push_back(r.move);
     pos.Play(r.move);
     previous = r.move.to;
@@ -217,12 +217,15 @@ TEST(SolveRecord, TheRecordsLineIsJudgedAsItStands) {
 // confirms it in the verdict's own tests (the same problem).
 TEST(SolveRecord, ASideLinesSecondMateIsShownOnItsLine) {
   SolveJob job;
-  job.Set(test::ProblemFromSfen("9/6k2/3R5/9/8l/9/9/9/9 b RBb"), 1, {});
+  const Problem problem = test::ProblemFromSfen("9/6k2/3R5/9/8l/9/9/9/9 b RBb");
+  Replay replay;
+  replay.Begin(problem);
+  job.Set(problem, replay, 1, {});
   SolveSettings settings;
   settings.hashBytes = 16 << 20;
   StringConsole out;
   const SolveVerdict r = ProblemJudge(settings).Judge(job);
-  PrintSolveLine(out, r, shogi::SquareStyle::kAscii);
+  PrintSolveLine(out, r, notation::SquareStyle::kAscii);
   EXPECT_EQ(r.Kind(), SolveKind::kDual);  // counted with 余早詰
   EXPECT_NE(Utf8FromSjis(out.text).find("余早詰（変化別詰：2手目 ▽31玉、3手目 ▲11飛でも詰む）"),
             std::string::npos)
@@ -234,11 +237,14 @@ TEST(SolveRecord, ASideLinesSecondMateIsShownOnItsLine) {
 // move 15; the brute force confirms both in the verdict's own tests).
 TEST(SolveRecord, AChangeOfMoveOrderIsShownBehindTheMainLine) {
   SolveJob job;
-  job.Set(test::ProblemFromSfen("n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b rb3gs2n3l17p"), 1, {});
+  const Problem problem = test::ProblemFromSfen("n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b rb3gs2n3l17p");
+  Replay replay;
+  replay.Begin(problem);
+  job.Set(problem, replay, 1, {});
   SolveSettings settings;
   settings.hashBytes = 16 << 20;
   StringConsole out;
-  PrintSolveLine(out, ProblemJudge(settings).Judge(job), shogi::SquareStyle::kAscii);
+  PrintSolveLine(out, ProblemJudge(settings).Judge(job), notation::SquareStyle::kAscii);
   EXPECT_NE(Utf8FromSjis(out.text).find("　手順前後：1手目 ▲62香成、3手目 ▲同銀成"), std::string::npos)
       << Utf8FromSjis(out.text);
 }

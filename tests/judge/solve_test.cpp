@@ -18,7 +18,9 @@ constexpr const char* kZuko5 = "n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P3gs2n
 SolveJob Job(const char* sfen, const char* moves, int number) {
   SolveJob job;
   const Problem problem = test::ProblemFromSfen(sfen);
-  job.Set(problem, number, {});
+  Replay replay;
+  replay.Begin(problem);
+  job.Set(problem, replay, number, {});
   for (const char* at = moves; *at;) {
     const char* end = at;
     while (*end && *end != ' ') ++end;
@@ -31,7 +33,7 @@ SolveJob Job(const char* sfen, const char* moves, int number) {
 }
 
 void Print(Console& console, const SolveVerdict& verdict) {
-  PrintSolveLine(console, verdict, shogi::SquareStyle::kAscii);
+  PrintSolveLine(console, verdict, notation::SquareStyle::kAscii);
 }
 
 // What one problem's search found is not used for another's: a verdict is
@@ -101,13 +103,14 @@ TEST(SolveVerdict, ThePagesTextIsTheLineBehindTheNumber) {
     const SolveVerdict verdict = ProblemJudge(settings).Judge(job);
     EXPECT_EQ(verdict.Kind(), c.kind);
     EXPECT_EQ(verdict.Sound(), c.kind == SolveKind::kSound);
-    for (const shogi::SquareStyle style : {shogi::SquareStyle::kAscii, shogi::SquareStyle::kStandard}) {
+    for (const notation::SquareStyle style :
+         {notation::SquareStyle::kAscii, notation::SquareStyle::kStandard}) {
       StringConsole line, text;
       PrintSolveLine(line, verdict, style);
       PutSolveText(text, verdict, style);
       EXPECT_EQ(line.text, test::Sjis("解図 0012：") + text.text + "\n");
       EXPECT_EQ(text.text.find('\n'), std::string::npos);
-      if (style == shogi::SquareStyle::kAscii) {
+      if (style == notation::SquareStyle::kAscii) {
         EXPECT_EQ(text.text.rfind(test::Sjis(c.text), 0), 0u) << Utf8FromSjis(text.text);
       }
     }

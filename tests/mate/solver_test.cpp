@@ -280,6 +280,54 @@ TEST(Solver, ADisproofHoldsForNoAttackerRicherInAKindItHolds) {
   }
 }
 
+// Disproofs made with plies to spare, where a defence that leaves the
+// attacker no check is decided when first met, must hold for no attacker
+// holding a first piece of a kind it lacks: more of a kind held bring no new
+// check, a new kind may. After each check of a random problem that the
+// solver finds no mate after within 4 plies, the same board with one piece
+// of each kind of the defender's hand moved to the attacker's (one the
+// attacker lacks) is searched on the same table, against brute force.
+TEST(Solver, ADefenceLeavingNoCheckHoldsForNoAttackerWithANewKind) {
+  for (const bool rule : {true, false}) {
+    std::mt19937 rng(rule ? 31 : 32);
+    Solver solver(16 << 20);
+    solver.CountFutileDrops(rule);
+    int newKindMates = 0, tried = 0;
+    for (int n = 0; n < 3000 && tried < 600; ++n) {
+      Position pos = RandomProblem(rng);
+      if (pos.InCheck(shogi::kDefender)) continue;
+      // The defender keeps one piece of two kinds: with a full hand to drop
+      // from, the brute force takes too long.
+      const int keep = static_cast<int>(rng() % 6) + 1;
+      for (int kind = shogi::kPawn; kind <= shogi::kRook; ++kind)
+        pos.SetHand(shogi::kDefender, kind,
+                    std::min(pos.HandCount(shogi::kDefender, kind), kind == keep || kind == keep + 1 ? 1 : 0));
+      shogi::MoveList checks;
+      shogi::GenerateChecks(pos, checks);
+      for (const shogi::Move& check : checks) {
+        Position child = pos;
+        child.Play(check);
+        solver.StartProblem();
+        if (MateWithin(solver, child, 4) != Outcome::kDisproven) continue;
+        for (int kind = shogi::kPawn; kind <= shogi::kRook; ++kind) {
+          if (child.HandCount(shogi::kAttacker, kind) != 0 || child.HandCount(shogi::kDefender, kind) == 0) continue;
+          Position richer = child;
+          richer.SetHand(shogi::kAttacker, kind, 1);
+          richer.SetHand(shogi::kDefender, kind, child.HandCount(shogi::kDefender, kind) - 1);
+          const int brute = test::BruteDefence(richer, 4, rule);
+          EXPECT_EQ(MateWithin(solver, richer, 4), brute <= 4 ? Outcome::kProven : Outcome::kDisproven)
+              << shogi::WriteSfen(richer) << " after " << shogi::WriteSfen(child)
+              << (rule ? " (futile rule)" : " (every drop counted)");
+          newKindMates += brute <= 4;
+          ++tried;
+        }
+      }
+    }
+    // The cases that can show the fault: the richer attacker mates.
+    EXPECT_GE(newKindMates, 3) << (rule ? "futile rule" : "every drop counted");
+  }
+}
+
 // 双玉: the attacker's king on the board. His moves must leave it out of
 // check (a pinned piece gives no check, a check of it is answered by a move
 // that checks too), and a checker pinned against it cannot take a drop

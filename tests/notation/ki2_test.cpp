@@ -12,7 +12,9 @@
 #include "shogi/sfen.h"
 #include "support/record_builder.h"
 
-namespace ranzo::shogi {
+namespace ranzo::notation {
+
+using namespace shogi;  // the squares, pieces and moves of the rules engine
 namespace {
 
 using test::PositionFromSfen;
@@ -462,4 +464,4 @@ TEST(WriteKi2Move, RoundTripThroughResolveMoveToDepthTwo) {
 }
 
 }  // namespace
-}  // namespace ranzo::shogi
+}  // namespace ranzo::notation

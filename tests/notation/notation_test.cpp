@@ -7,7 +7,9 @@
 #include "shogi/sfen.h"
 #include "support/record_builder.h"
 
-namespace ranzo::shogi {
+namespace ranzo::notation {
+
+using namespace shogi;  // the squares, pieces and moves of the rules engine
 namespace {
 
 using test::PositionFromSfen;
@@ -372,4 +374,4 @@ TEST(TextBeforeEnding, KeepsOtherSquaresAndStopsAtTheEnding) {
 }
 
 }  // namespace
-}  // namespace ranzo::shogi
+}  // namespace ranzo::notation

@@ -237,7 +237,7 @@ TEST(WriteProblemBody, BlocksKeepTheirOrder) {
 
 TEST(WriteHandLine, Counts) {
   struct HandCase {
-    Hand hand;
+    record::Hand hand;
     const char* line;
   };
   const HandCase cases[] = {

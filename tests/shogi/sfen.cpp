@@ -79,7 +79,7 @@ void ReadHands(std::string_view hands, Problem& problem) {
     }
     const int code = CodeOfLetter(Lower(c));
     ASSERT_TRUE(code >= kPawn && code <= kRook) << "bad hand letter " << c;
-    Hand& hand = problem.hands[IsUpper(c) ? kAttacker : kDefender];
+    record::Hand& hand = problem.hands[IsUpper(c) ? kAttacker : kDefender];
     hand[code] += count == 0 ? 1 : count;
     hand[0] += count == 0 ? 1 : count;
     count = 0;

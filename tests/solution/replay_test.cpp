@@ -10,10 +10,10 @@
 namespace ranzo {
 namespace {
 
+using notation::ResolveStatus;
 using shogi::MakeBoardMove;
 using shogi::MakeDrop;
 using shogi::MakeSquare;
-using shogi::ResolveStatus;
 using test::Sjis;
 
 // Attacker: 飛 and 金 in hand; the defender's king on 1c.
@@ -98,18 +98,25 @@ TEST(Replay, ResolvesNothingOnABoardThatCannotBeSetUp) {
   EXPECT_TRUE(p.replay.Stopped());
 }
 
+// A resolved move's KI2 text in the standard notation.
+std::string Standard(const ReplayMove& m) {
+  std::string text;
+  m.played.AppendKi2(text, notation::SquareStyle::kStandard);
+  return text;
+}
+
 TEST(Replay, WritesTheKi2TextOfEachMoveWhenAsked) {
   // 同飛 on rank 3 promotes by the old rule; the KI2 text says so.
-  Played p{Replay(true, shogi::SquareStyle::kStandard), {}};
+  Played p{Replay({.ki2 = true}), {}};
   p.replay.Begin(test::ProblemFromSfen("k6n1/9/8p/9/9/9/9/8R/8R b - 1"));
   Play(p, "13飛同桂同飛");
   const auto& line = p.replay.Line();
   ASSERT_EQ(line.size(), 3u);
-  EXPECT_EQ(line[0].Ki2(), Sjis("１三飛不成"));
-  EXPECT_EQ(line[0].resolution.implicit, shogi::Implicit::kChoice);
-  EXPECT_EQ(line[1].Ki2(), Sjis("同桂"));
-  EXPECT_EQ(line[2].Ki2(), Sjis("同飛成"));
-  EXPECT_EQ(line[2].resolution.implicit, shogi::Implicit::kChoice);
+  EXPECT_EQ(Standard(line[0]), Sjis("１三飛不成"));
+  EXPECT_EQ(line[0].resolution.implicit, notation::Implicit::kChoice);
+  EXPECT_EQ(Standard(line[1]), Sjis("同桂"));
+  EXPECT_EQ(Standard(line[2]), Sjis("同飛成"));
+  EXPECT_EQ(line[2].resolution.implicit, notation::Implicit::kChoice);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ std::string Expected(const char* utf8) { return Sjis(utf8); }
 void Check(const Case& c) {
   SCOPED_TRACE(testing::Message() << "case " << c.number << ": " << c.moveText);
   MoveTranslator t;
-  t.sideToMove = c.flagBefore;
+  t.sideToMove = c.flagBefore == 1 ? shogi::kAttacker : shogi::kDefender;
   const std::string moveText = Sjis(c.moveText);
   const Translation r = Translate(t, moveText);
   EXPECT_EQ(r.text, Expected(c.translated));
