@@ -13,22 +13,22 @@ namespace {
 TEST(Needs, OfEachOption) {
   struct Case {
     std::vector<std::string> options;
-    // replay, rewrite, check, given, moves, page, direct
-    bool needs[7];
+    // replay, rewrite, check, given, moves, page, direct, moveTexts, ki2Body
+    bool needs[9];
   };
   const Case cases[] = {
-      {{}, {false, false, false, false, false, false, true}},
-      {{"--check"}, {true, false, true, false, false, false, true}},
-      {{"--exact"}, {true, true, false, false, false, false, true}},
+      {{}, {false, false, false, false, false, false, true, false, true}},
+      {{"--check"}, {true, false, true, false, false, false, true, false, true}},
+      {{"--exact"}, {true, true, false, false, false, false, true, true, true}},
       // --standard rewrites the text as the translation wrote it: no replay.
-      {{"--standard"}, {false, true, false, false, false, false, true}},
-      {{"--html"}, {true, false, false, false, false, true, true}},
-      {{"--format=kif"}, {true, false, false, false, true, false, false}},
-      {{"--sfen-list"}, {true, false, false, false, true, false, true}},
-      {{"--encoding=utf-8"}, {false, false, false, false, false, false, false}},
+      {{"--standard"}, {false, true, false, false, false, false, true, false, true}},
+      {{"--html"}, {true, false, false, false, false, true, true, true, true}},
+      {{"--format=kif"}, {true, false, false, false, true, false, false, true, false}},
+      {{"--sfen-list"}, {true, false, false, false, true, false, true, true, true}},
+      {{"--encoding=utf-8"}, {false, false, false, false, false, false, false, false, true}},
       // --solve reads the given line as --check does; with --check, --check's reading is it.
-      {{"--solve"}, {true, false, false, true, false, false, true}},
-      {{"--check", "--solve"}, {true, false, true, false, false, false, true}},
+      {{"--solve"}, {true, false, false, true, false, false, true, false, true}},
+      {{"--check", "--solve"}, {true, false, true, false, false, false, true, false, true}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"ranzo32"};
@@ -40,8 +40,9 @@ TEST(Needs, OfEachOption) {
     ASSERT_EQ(line.stop, Stop::kNone);
     const Options& options = line.options;
     const Needs n = NeedsOf(options);
-    const bool got[7] = {n.replay, n.rewrite, n.check, n.given, n.moves, n.page, n.direct};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i], c.needs[i]) << i;
+    const bool got[9] = {n.replay, n.rewrite, n.check,     n.given,  n.moves,
+                         n.page,   n.direct,  n.moveTexts, n.ki2Body};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(got[i], c.needs[i]) << i;
     EXPECT_EQ(n.Lines(), n.replay || n.rewrite);
     EXPECT_EQ(n.Lines(), options.check || options.exact || options.standard || options.html ||
                              options.solve || options.sfenList || options.format != Format::kKi2);
