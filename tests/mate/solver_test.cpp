@@ -300,8 +300,9 @@ TEST(Solver, ADefenceLeavingNoCheckHoldsForNoAttackerWithANewKind) {
       // from, the brute force takes too long.
       const int keep = static_cast<int>(rng() % 6) + 1;
       for (int kind = shogi::kPawn; kind <= shogi::kRook; ++kind)
-        pos.SetHand(shogi::kDefender, kind,
-                    std::min(pos.HandCount(shogi::kDefender, kind), kind == keep || kind == keep + 1 ? 1 : 0));
+        pos.SetHand(
+            shogi::kDefender, kind,
+            std::min(pos.HandCount(shogi::kDefender, kind), kind == keep || kind == keep + 1 ? 1 : 0));
       shogi::MoveList checks;
       shogi::GenerateChecks(pos, checks);
       for (const shogi::Move& check : checks) {
@@ -310,7 +311,8 @@ TEST(Solver, ADefenceLeavingNoCheckHoldsForNoAttackerWithANewKind) {
         solver.StartProblem();
         if (MateWithin(solver, child, 4) != Outcome::kDisproven) continue;
         for (int kind = shogi::kPawn; kind <= shogi::kRook; ++kind) {
-          if (child.HandCount(shogi::kAttacker, kind) != 0 || child.HandCount(shogi::kDefender, kind) == 0) continue;
+          if (child.HandCount(shogi::kAttacker, kind) != 0 || child.HandCount(shogi::kDefender, kind) == 0)
+            continue;
           Position richer = child;
           richer.SetHand(shogi::kAttacker, kind, 1);
           richer.SetHand(shogi::kDefender, kind, child.HandCount(shogi::kDefender, kind) - 1);
