@@ -318,9 +318,11 @@ void UsiEngine::Search(const Position& pos, bool turned, double seconds, std::ui
       Say("info string a mate within " + std::to_string(s.length) +
           " plies, its main line not found in time");
   }
-  Say(answer);
   {
+    // Done as the answer goes out: a GUI sends its next go once it reads
+    // it, and that go must not find the search still running.
     const std::lock_guard<std::mutex> lock(doneMutex_);
+    Say(answer);
     searching_ = false;
   }
   doneCv_.notify_all();

@@ -246,6 +246,23 @@ TEST(UsiSession, EndsWithItsInput) {
   EXPECT_EQ(engine.Exit(kPrompt), 0);
 }
 
+// A GUI sends its next go as soon as it reads an answer: the engine has
+// finished its search by then, and takes the go (it once said its answer
+// before it took itself for done, and a go that came in between was lost).
+TEST(UsiSession, TakesAGoSentAsSoonAsTheAnswerIsRead) {
+  Engine engine({"--usi", "--hash", "16"});
+  ASSERT_TRUE(engine.Started());
+  engine.Send(std::string("position sfen ") + kClassics[0].sfen);
+  for (int round = 0; round < 300; ++round) {
+    engine.Send("go mate 60000");
+    const std::vector<std::string> lines = engine.Until("checkmate", kPrompt);
+    ASSERT_FALSE(lines.empty()) << "round " << round;
+    ASSERT_EQ(lines.back(), "checkmate G*5b") << "round " << round;
+  }
+  engine.Send("quit");
+  EXPECT_EQ(engine.Exit(kPrompt), 0);
+}
+
 // go mate MS: the time given passes, the answer is timeout.
 TEST(UsiSession, AnswersTimeoutWhenTheTimeIsUp) {
   Engine engine({"--usi"});
