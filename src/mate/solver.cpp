@@ -84,12 +84,56 @@ struct Solver::Child {
   std::uint32_t work = 0;
 };
 
+namespace {
+
+// How a child of a defender's node counts now: as itself, through its
+// group's futile child, or not at all.
+enum class Role { kItem, kCovered, kDone };
+
+}  // namespace
+
 struct Solver::Frame {
   std::vector<Child> children;
   std::vector<int> futileOf;   // by group: the futile child
   std::vector<int> firstOpen;  // by group: the first of its drops not proven
   bool interposable = false;   // a check from afar, answered by drops
+
+  // The drops on one square count one at a time, each once those before
+  // it are proven: proving one mostly proves the next, and all of them at
+  // once would let the defender's choice of piece swell the numbers.
+  void DelayDrops() {
+    firstOpen.assign(futileOf.size(), INT_MAX);
+    for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i) {
+      const Child& c = children[i];
+      if (!c.futile && c.group >= 0 && c.pn != 0) firstOpen[c.group] = i;
+    }
+  }
+  Role RoleOf(const Child& c) const {
+    if (c.futile) return c.pn == 0 || c.dn == 0 ? Role::kDone : Role::kItem;
+    if (c.group < 0) return Role::kItem;
+    const Child& futile = children[futileOf[c.group]];
+    if (futile.pn == 0) return Role::kDone;
+    if (futile.dn != 0) return Role::kCovered;
+    return &c - children.data() > firstOpen[c.group] ? Role::kCovered : Role::kItem;
+  }
 };
+
+// A child decided: lost for the attacker within length plies (kNoBound: at
+// any length), for the hands hand covers; won within length, for the hands
+// that cover hand.
+void Solver::SetDisproven(Child& c, int length, Hand hand) {
+  c.pn = kInfinite;
+  c.dn = 0;
+  c.length = length;
+  c.result = hand;
+}
+
+void Solver::SetProven(Child& c, int length, Hand hand) {
+  c.pn = 0;
+  c.dn = kInfinite;
+  c.length = length;
+  c.result = hand;
+}
 
 Solver::Solver(std::size_t tableBytes)
     : table_(tableBytes), pathBoards_(kPathBuckets), frames_(kMaxLength + 8) {
@@ -134,18 +178,12 @@ int Solver::OnPath(std::uint64_t key, Hand hand) const {
 void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Side mover) {
   const shogi::Side toMove = shogi::Opponent(mover);
   if (toMove == shogi::kAttacker && childLimit < 1) {  // no plies left to mate in
-    c.pn = kInfinite;
-    c.dn = 0;
-    c.length = 0;
-    c.result = Hand::Full();
+    SetDisproven(c, 0, Hand::Full());
     return;
   }
   const int loop = OnPath(c.key, c.hand);
   if (loop >= 0) {  // the same board again, the attacker no richer: no way to mate on
-    c.pn = kInfinite;
-    c.dn = 0;
-    c.length = kNoBound;
-    c.result = c.hand;
+    SetDisproven(c, kNoBound, c.hand);
     c.loop = loop;
     return;
   }
@@ -166,10 +204,7 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     // Within 0 or 1 plies one move of the king decides; the count is not needed.
     const int evasions = shogi::CountEvasions(child, childLimit <= 1 ? 1 : 4, kingMoves);
     if (evasions == 0) {  // mate
-      c.pn = 0;
-      c.dn = kInfinite;
-      c.length = 0;
-      c.result = AndProofHand(child, c.hand, Hand(), DistantChecker(child) != shogi::kNoSquare);
+      SetProven(c, 0, AndProofHand(child, c.hand, Hand(), DistantChecker(child) != shogi::kNoSquare));
       return;
     }
     // Within 0 or 1 plies only a check answered by futile drops alone is
@@ -183,12 +218,9 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
         for (const Move& m : answers) boardMove |= !m.IsDrop();
       }
       if (boardMove || !futile_ || FutileChecker(child) == shogi::kNoSquare) {
-        c.pn = kInfinite;
-        c.dn = 0;
-        c.length = std::max(childLimit, 0);
         // A board move answers whatever the hands; a drop only while the
         // defender holds the piece: no richer attacker.
-        c.result = boardMove ? Hand::Full() : c.hand;
+        SetDisproven(c, std::max(childLimit, 0), boardMove ? Hand::Full() : c.hand);
         return;
       }
     }
@@ -208,10 +240,7 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     child.Play(c.move);
     const int checks = shogi::CountChecks(child, kChecksCounted);
     if (checks == 0) {
-      c.pn = kInfinite;
-      c.dn = 0;
-      c.length = kNoBound;
-      c.result = NoCheckHand(c.hand);
+      SetDisproven(c, kNoBound, NoCheckHand(c.hand));
       return;
     }
     c.dn = static_cast<std::uint32_t>(std::min(checks, kChecksCounted));
@@ -236,18 +265,12 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
   MoveList moves;
   if (pos.ToMove() == shogi::kAttacker) {
     if (limit < 1) {
-      out.pn = kInfinite;
-      out.dn = 0;
-      out.length = 0;
-      out.result = Hand::Full();
+      SetDisproven(out, 0, Hand::Full());
       return false;
     }
     shogi::GenerateChecks(pos, moves);
     if (moves.Size() == 0) {
-      out.pn = kInfinite;
-      out.dn = 0;
-      out.length = kNoBound;
-      out.result = NoCheckHand(out.hand);
+      SetDisproven(out, kNoBound, NoCheckHand(out.hand));
       return false;
     }
     for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
@@ -266,10 +289,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
   f.interposable = DistantChecker(pos) != shogi::kNoSquare;
   const Square checker = futile_ ? FutileChecker(pos) : shogi::kNoSquare;
   if (moves.Size() == 0) {
-    out.pn = 0;
-    out.dn = kInfinite;
-    out.length = 0;
-    out.result = AndProofHand(pos, out.hand, Hand(), f.interposable);
+    SetProven(out, 0, AndProofHand(pos, out.hand, Hand(), f.interposable));
     return false;
   }
   for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
@@ -302,13 +322,90 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
   return true;
 }
 
-namespace {
+// A proven node's length and proof hand, from its children.
+void Solver::ProvenResult(const Position& pos, const Frame& f, Child& out) {
+  const bool attacker = pos.ToMove() == shogi::kAttacker;
+  if (attacker) {
+    const Child* win = nullptr;
+    for (const Child& c : f.children)
+      if (c.pn == 0 && (win == nullptr || c.length < win->length)) win = &c;
+    out.length = win->length + 1;
+    out.result = HandBefore(pos, win->result, win->move);
+  } else {
+    int length = 0;
+    Hand needed;
+    for (const Child& c : f.children) {
+      const Role role = f.RoleOf(c);
+      if (c.futile) {
+        if (c.pn != 0) continue;
+        length = std::max(length, c.length);  // the drop and its capture not counted
+      } else if (role == Role::kItem) {
+        length = std::max(length, c.length + 1);
+      } else {
+        continue;
+      }
+      needed = Max(needed, c.result);
+    }
+    out.length = length;
+    out.result = AndProofHand(pos, out.hand, needed, f.interposable);
+  }
+}
 
-// How a child of a defender's node counts now: as itself, through its
-// group's futile child, or not at all.
-enum class Role { kItem, kCovered, kDone };
-
-}  // namespace
+// A disproven node's bound, disproof hand and the ply its disproof depends
+// on reaching (kNoLoop: none), from its children.
+void Solver::DisprovenResult(const Position& pos, const Frame& f, Child& out) {
+  const bool attacker = pos.ToMove() == shogi::kAttacker;
+  if (attacker) {
+    int bound = kNoBound;
+    int loop = kNoLoop;
+    Hand most = Hand::Full();
+    for (const Child& c : f.children) {
+      bound = std::min(bound, c.length);
+      loop = std::min(loop, c.loop);
+      // The piece dropped came from the hand; one taken went to it.
+      const Hand before = HandBefore(pos, c.result, c.move);
+      most = Min(most, before);
+    }
+    for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
+      if (out.hand.Count(k) == 0) most.Set(k, 0);  // a first piece of a kind brings new drops
+    out.length = BoundPlusOne(bound);
+    out.result = most;
+    out.loop = loop;
+  } else {
+    // The refutation: one that holds whatever the path, and the longest.
+    const Child* refute = nullptr;
+    int refuteBound = -1, refuteLoop = kNoLoop;
+    Hand refuteHand;
+    for (const Child& c : f.children) {
+      if (c.futile || c.dn != 0 || f.RoleOf(c) != Role::kItem) continue;
+      int bound = BoundPlusOne(c.length);
+      int loop = c.loop;
+      Hand hand = c.result;
+      if (c.group >= 0) {
+        const Child& futile = f.children[f.futileOf[c.group]];
+        bound = std::min(bound, futile.length);
+        loop = std::min(loop, futile.loop);
+        hand = Min(hand, futile.result);
+      }
+      const bool better = refute == nullptr || (loop == kNoLoop && refuteLoop != kNoLoop) ||
+                          ((loop == kNoLoop) == (refuteLoop == kNoLoop) && bound > refuteBound);
+      if (better) {
+        refute = &c;
+        refuteBound = bound;
+        refuteLoop = loop;
+        refuteHand = hand;
+      }
+    }
+    // A drop refutes only while the defender holds the piece: for no
+    // attacker holding more of that kind.
+    if (refute->move.IsDrop())
+      refuteHand.Set(refute->move.piece,
+                     std::min(refuteHand.Count(refute->move.piece), out.hand.Count(refute->move.piece)));
+    out.length = refuteBound;
+    out.result = refuteHand;
+    out.loop = refuteLoop;
+  }
+}
 
 void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, std::uint32_t thdn,
                  Child& out) {
@@ -323,29 +420,10 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   path_.push_back({out.key, out.hand});
   ++pathBoards_[out.key >> kPathShift];
 
-  // The drops on one square count one at a time, each once those before
-  // it are proven: proving one mostly proves the next, and all of them at
-  // once would let the defender's choice of piece swell the numbers.
-  const auto delayDrops = [&] {
-    f.firstOpen.assign(f.futileOf.size(), INT_MAX);
-    for (int i = static_cast<int>(f.children.size()) - 1; i >= 0; --i) {
-      const Child& c = f.children[i];
-      if (!c.futile && c.group >= 0 && c.pn != 0) f.firstOpen[c.group] = i;
-    }
-  };
-  const auto roleOf = [&](const Child& c) {
-    if (c.futile) return c.pn == 0 || c.dn == 0 ? Role::kDone : Role::kItem;
-    if (c.group < 0) return Role::kItem;
-    const Child& futile = f.children[f.futileOf[c.group]];
-    if (futile.pn == 0) return Role::kDone;
-    if (futile.dn != 0) return Role::kCovered;
-    return &c - f.children.data() > f.firstOpen[c.group] ? Role::kCovered : Role::kItem;
-  };
-
   const bool expanded = Expand(pos, limit, out, f);
   std::uint32_t pn = out.pn, dn = out.dn;
   while (expanded) {
-    delayDrops();
+    f.DelayDrops();
     // The node's numbers, and its most promising child.
     // Weak proof numbers: the hardest child plus one for each other open
     // one, not the sum, which counts a subtree shared by several children
@@ -356,7 +434,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     bool settled = false;  // a child decides the node
     for (int i = 0; i < static_cast<int>(f.children.size()); ++i) {
       const Child& c = f.children[i];
-      if (!attacker && roleOf(c) != Role::kItem) continue;
+      if (!attacker && f.RoleOf(c) != Role::kItem) continue;
       const std::uint32_t decide = attacker ? c.pn : c.dn;  // 0: this child decides
       const std::uint32_t other = attacker ? c.dn : c.pn;
       least = std::min(least, decide);
@@ -398,7 +476,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     Mid(next, ply + 1, c.futile ? limit : limit - 1, childPn, childDn, c);
   }
 
-  if (expanded) delayDrops();
+  if (expanded) f.DelayDrops();
   --pathBoards_[out.key >> kPathShift];
   path_.pop_back();
   out.work = static_cast<std::uint32_t>(std::min<std::uint64_t>(nodes_ - start, 0xFFFFFFFF));
@@ -409,83 +487,10 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   out.pn = pn;
   out.dn = dn;
   if (pn == 0) {
-    // Proven: the length of the proof, the pieces it needs.
-    if (attacker) {
-      const Child* win = nullptr;
-      for (const Child& c : f.children)
-        if (c.pn == 0 && (win == nullptr || c.length < win->length)) win = &c;
-      out.length = win->length + 1;
-      out.result = HandBefore(pos, win->result, win->move);
-    } else {
-      int length = 0;
-      Hand needed;
-      for (const Child& c : f.children) {
-        const Role role = roleOf(c);
-        if (c.futile) {
-          if (c.pn != 0) continue;
-          length = std::max(length, c.length);  // the drop and its capture not counted
-        } else if (role == Role::kItem) {
-          length = std::max(length, c.length + 1);
-        } else {
-          continue;
-        }
-        needed = Max(needed, c.result);
-      }
-      out.length = length;
-      out.result = AndProofHand(pos, out.hand, needed, f.interposable);
-    }
+    ProvenResult(pos, f, out);
     table_.StoreProven(out.key, out.result, out.length, out.work);
   } else if (dn == 0) {
-    if (attacker) {
-      int bound = kNoBound;
-      int loop = kNoLoop;
-      Hand most = Hand::Full();
-      for (const Child& c : f.children) {
-        bound = std::min(bound, c.length);
-        loop = std::min(loop, c.loop);
-        // The piece dropped came from the hand; one taken went to it.
-        const Hand before = HandBefore(pos, c.result, c.move);
-        most = Min(most, before);
-      }
-      for (int k = shogi::kPawn; k <= shogi::kRook; ++k)
-        if (out.hand.Count(k) == 0) most.Set(k, 0);  // a first piece of a kind brings new drops
-      out.length = BoundPlusOne(bound);
-      out.result = most;
-      out.loop = loop;
-    } else {
-      // The refutation: one that holds whatever the path, and the longest.
-      const Child* refute = nullptr;
-      int refuteBound = -1, refuteLoop = kNoLoop;
-      Hand refuteHand;
-      for (const Child& c : f.children) {
-        if (c.futile || c.dn != 0 || roleOf(c) != Role::kItem) continue;
-        int bound = BoundPlusOne(c.length);
-        int loop = c.loop;
-        Hand hand = c.result;
-        if (c.group >= 0) {
-          const Child& futile = f.children[f.futileOf[c.group]];
-          bound = std::min(bound, futile.length);
-          loop = std::min(loop, futile.loop);
-          hand = Min(hand, futile.result);
-        }
-        const bool better = refute == nullptr || (loop == kNoLoop && refuteLoop != kNoLoop) ||
-                            ((loop == kNoLoop) == (refuteLoop == kNoLoop) && bound > refuteBound);
-        if (better) {
-          refute = &c;
-          refuteBound = bound;
-          refuteLoop = loop;
-          refuteHand = hand;
-        }
-      }
-      // A drop refutes only while the defender holds the piece: for no
-      // attacker holding more of that kind.
-      if (refute->move.IsDrop())
-        refuteHand.Set(refute->move.piece,
-                       std::min(refuteHand.Count(refute->move.piece), out.hand.Count(refute->move.piece)));
-      out.length = refuteBound;
-      out.result = refuteHand;
-      out.loop = refuteLoop;
-    }
+    DisprovenResult(pos, f, out);
     if (out.loop >= ply) out.loop = kNoLoop;  // a loop back to this node: no help to the attacker from here
     if (out.loop == kNoLoop) table_.StoreDisproven(out.key, out.result, out.length, out.work);
   } else {

@@ -81,7 +81,11 @@ class Solver {
   void Mid(const shogi::Position& pos, int ply, int limit, std::uint32_t thpn, std::uint32_t thdn,
            Child& out);
   bool Expand(const shogi::Position& pos, int limit, Child& out, Frame& f);
+  static void ProvenResult(const shogi::Position& pos, const Frame& f, Child& out);
+  static void DisprovenResult(const shogi::Position& pos, const Frame& f, Child& out);
   void Settle(Child& c, int childLimit, const shogi::Position& parent, shogi::Side mover);
+  static void SetProven(Child& c, int length, Hand hand);
+  static void SetDisproven(Child& c, int length, Hand hand);
   static Hand AndProofHand(const shogi::Position& pos, Hand hand, Hand needed, bool interposable);
   int OnPath(std::uint64_t key, Hand hand) const;
   bool Abort();
