@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (v.code == mate::Code::kSound) Check(clean || !given.empty());
     if (v.code == mate::Code::kPiecesLeft) Check(!clean);
   }
-  if (v.ply >= 0) {
-    const Position before = At(pos, v.onGiven ? given : s.line, v.ply);
+  if (v.ply) {
+    const Position before = At(pos, v.onGiven ? given : s.line, *v.ply);
     Check(Legal(before, v.move));
     if (v.code == mate::Code::kDual) Check(shogi::GivesCheck(before, v.move));
   }

@@ -126,11 +126,11 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, notation::Squar
       console.Put(sjis::kCheckOpen).Put(sjis::kSolveSideLine);
       PutMoveAt(console, job.position, v.sideLine, static_cast<int>(leaves), v.sideLine[leaves], style);
       console.Put(sjis::kCheckComma);
-      PutMoveAt(console, job.position, v.sideLine, v.ply, v.move, style);
+      PutMoveAt(console, job.position, v.sideLine, *v.ply, v.move, style);
       console.Put(sjis::kSolveAlsoMates).Put(sjis::kCheckClose);
-    } else if (v.ply >= 0) {
+    } else if (v.ply) {
       console.Put(sjis::kCheckOpen);
-      PutMoveAt(console, job.position, on, v.ply, v.move, style);
+      PutMoveAt(console, job.position, on, *v.ply, v.move, style);
       const bool escapes = v.code == mate::Code::kNoMate || v.code == mate::Code::kNoMateAndDual;
       console.Put(escapes                             ? sjis::kSolveEscapes
                   : v.code == mate::Code::kLongerSide ? sjis::kSolveLonger
@@ -153,14 +153,15 @@ void PutSolveText(Console& console, const SolveVerdict& verdict, notation::Squar
   }
   // "　手順前後：1手目 ▲23銀、3手目 ▲12金": the alternative and the move
   // after which its line is the main line's again.
-  if (mate && v.swap.ply >= 0) {
-    std::vector<Move> swapped(s.line.begin(), s.line.begin() + v.swap.ply);
+  if (mate && v.swap.ply) {
+    const int ply = *v.swap.ply;
+    std::vector<Move> swapped(s.line.begin(), s.line.begin() + ply);
     swapped.push_back(v.swap.alternative);
     swapped.push_back(v.swap.answer);
     console.Put(sjis::kSolveSwap);
-    PutMoveAt(console, job.position, swapped, v.swap.ply, v.swap.alternative, style);
+    PutMoveAt(console, job.position, swapped, ply, v.swap.alternative, style);
     console.Put(sjis::kCheckComma);
-    PutMoveAt(console, job.position, swapped, v.swap.ply + 2, v.swap.then, style);
+    PutMoveAt(console, job.position, swapped, ply + 2, v.swap.then, style);
   }
   // Where the record says otherwise.
   const bool recorded = job.completeness >= '0' && job.completeness <= '5';

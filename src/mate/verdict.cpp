@@ -62,19 +62,24 @@ int CountedLength(const Position& root, const std::vector<Move>& line) {
   return length;
 }
 
+// A fault's place: the ply of the line it is on, the move there.
+struct Fault {
+  int ply;
+  Move move;
+};
+
 // The first defender's move of the given line where the position is no
 // mate, and a defence that escapes there (the given one first). Where the
-// line ends no mate, its last defence. False when none is found; undecided
+// line ends no mate, its last defence. None when none is found; undecided
 // is set when a search stopped at the limits.
-bool Refute(Solver& solver, const Position& root, const std::vector<Move>& given, int& ply, Move& escape,
-            bool& undecided) {
+std::optional<Fault> Refute(Solver& solver, const Position& root, const std::vector<Move>& given,
+                            bool& undecided) {
   Position p = root;
   for (std::size_t i = 0;; ++i) {
     if (p.ToMove() == shogi::kAttacker) {
       if (i == given.size()) {
-        if (i == 0 || Mated(solver, p) != Outcome::kDisproven) return false;
-        ply = static_cast<int>(i) - 1, escape = given.back();
-        return true;
+        if (i == 0 || Mated(solver, p) != Outcome::kDisproven) return std::nullopt;
+        return Fault{static_cast<int>(i) - 1, given.back()};
       }
       p.Play(given[i]);
       continue;
@@ -82,7 +87,7 @@ bool Refute(Solver& solver, const Position& root, const std::vector<Move>& given
     const Outcome o = Mated(solver, p);
     if (o == Outcome::kUnknown) undecided = true;
     if (o != Outcome::kDisproven) {
-      if (o == Outcome::kUnknown || i == given.size()) return false;
+      if (o == Outcome::kUnknown || i == given.size()) return std::nullopt;
       p.Play(given[i]);
       continue;
     }
@@ -98,10 +103,9 @@ bool Refute(Solver& solver, const Position& root, const std::vector<Move>& given
       const Outcome e = Mated(solver, child);
       if (e == Outcome::kUnknown) undecided = true;
       if (e != Outcome::kDisproven) continue;
-      ply = static_cast<int>(i), escape = m;
-      return true;
+      return Fault{static_cast<int>(i), m};
     }
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -158,8 +162,8 @@ bool Transposes(const Position& p, const Move& alternative, const Position& afte
 // A second mate at a move of the main line, the last excepted: the first
 // found sets ply and move. An alternative that only changes the order of
 // the main line's moves is no second mate: the first such is kept in swap.
-bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& ply, Move& move,
-                bool& undecided, Transposition& swap) {
+std::optional<Fault> SecondMate(Solver& solver, const Position& root, const Solution& s, bool& undecided,
+                                Transposition& swap) {
   Position p = root;
   std::vector<LineMove> moves;
   for (std::size_t i = 0; i < s.line.size(); ++i) {
@@ -174,17 +178,16 @@ bool SecondMate(Solver& solver, const Position& root, const Solution& s, int& pl
           if (i + 4 <= s.line.size()) rejoined.Play(s.line[i + 3]);
           Move answer{}, then{};
           if (Transposes(p, m.move, after, i + 4 <= s.line.size() ? &rejoined : nullptr, answer, then)) {
-            if (swap.ply < 0) swap = {static_cast<int>(i), m.move, answer, then};
+            if (!swap.ply) swap = {static_cast<int>(i), m.move, answer, then};
             continue;
           }
         }
-        ply = static_cast<int>(i), move = m.move;
-        return true;
+        return Fault{static_cast<int>(i), m.move};
       }
     }
     p.Play(s.line[i]);
   }
-  return false;
+  return std::nullopt;
 }
 
 // Side lines (変化): at every defender's move of the main line, each other
@@ -340,6 +343,11 @@ Verdict Decide(Solver& solver, Solver* plain, const Position& pos, const std::ve
   v.solution = Solve(solver, pos, g);
   Solution& s = v.solution;
   bool undecided = false;
+  // A fault found is shown where it is.
+  const auto show = [&](const std::optional<Fault>& fault) {
+    if (fault) v.ply = fault->ply, v.move = fault->move;
+    return fault.has_value();
+  };
   const auto done = [&](Code code) {
     v.code = code;
     if (plain && s.outcome == Outcome::kProven && s.exact)
@@ -349,7 +357,7 @@ Verdict Decide(Solver& solver, Solver* plain, const Position& pos, const std::ve
   };
   if (s.outcome == Outcome::kDisproven) {
     v.onGiven = true;
-    if (!Refute(solver, pos, g, v.ply, v.move, undecided)) v.ply = -1;
+    show(Refute(solver, pos, g, undecided));
     return done(Code::kNoMate);
   }
   if (s.outcome != Outcome::kProven || !s.exact) return done(Code::kUndecided);
@@ -371,11 +379,10 @@ Verdict Decide(Solver& solver, Solver* plain, const Position& pos, const std::ve
     // The record's line mates before its end: the moves behind the mate
     // cannot be played. 早詰, whatever else holds; shown where the main line
     // leaves it for a shorter mate still.
-    if (Refute(solver, pos, g, v.ply, v.move, undecided)) {
+    if (show(Refute(solver, pos, g, undecided))) {
       v.onGiven = true;
       return done(Code::kNoMateAndDual);
     }
-    v.ply = -1;
     v.early = true;
     if (v.departs && s.length < *v.givenLength && *v.departs < static_cast<int>(s.line.size()) &&
         *v.departs % 2 == 0)
@@ -385,7 +392,7 @@ Verdict Decide(Solver& solver, Solver* plain, const Position& pos, const std::ve
   if (v.departs && !g.empty()) {
     const int departs = *v.departs;
     // The given line leaves the main line: does its attacker still mate?
-    if (Refute(solver, pos, g, v.ply, v.move, undecided)) {
+    if (show(Refute(solver, pos, g, undecided))) {
       v.onGiven = true;
       return done(Code::kNoMateAndDual);
     }
@@ -406,8 +413,7 @@ Verdict Decide(Solver& solver, Solver* plain, const Position& pos, const std::ve
     v.early = s.length < stated;
     return done(v.early ? Code::kDual : Code::kLongerSide);
   }
-  if (SecondMate(solver, pos, s, v.ply, v.move, undecided, v.swap)) return done(Code::kDual);
-  v.ply = -1;
+  if (show(SecondMate(solver, pos, s, undecided, v.swap))) return done(Code::kDual);
   {
     SideLines side(solver, std::max<std::uint64_t>(kSideNodes, 2 * (solver.Nodes() - start)));
     if (side.Walk(pos, s)) {

@@ -57,7 +57,7 @@ enum class Code {
 // attacker's next move) reach the position the main line reaches two plies after its
 // own move there.
 struct Transposition {
-  int ply = -1;  // -1: none
+  std::optional<int> ply;  // none: no such move
   shogi::Move alternative{};
   shogi::Move answer{};  // the defender's, after it
   shogi::Move then{};
@@ -82,8 +82,8 @@ struct Verdict {
   // Where the fault shows: the ply (0 the first move) of the line it is on,
   // the given line (onGiven) or the main line, and the move there: the
   // second mate, the escape, or the main line's move where it leaves the
-  // given line. -1 where there is nothing to show.
-  int ply = -1;
+  // given line; none where there is nothing to show.
+  std::optional<int> ply;
   bool onGiven = false;
   shogi::Move move{};
   Hand left;                       // kPiecesLeft: what the attacker holds at the end

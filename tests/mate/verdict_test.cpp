@@ -76,7 +76,7 @@ TEST(Verdict, JudgesSoundProblemsAndTheirMutations) {
     const std::vector<Move> given = UsiLine(pos, c.given);
     const Verdict v = judge.Decide(pos, given, static_cast<int>(given.size()));
     EXPECT_EQ(v.code, c.code);
-    EXPECT_EQ(v.ply, c.ply);
+    EXPECT_EQ(v.ply.value_or(-1), c.ply);
     if (*c.move) {
       EXPECT_EQ(shogi::UsiMove(v.move), c.move);
     }
@@ -98,8 +98,9 @@ TEST(Verdict, JudgesSoundProblemsAndTheirMutations) {
           EXPECT_LT(s.length, static_cast<int>(given.size()));
         } else {
           // The second move mates within what is left.
-          Position child = After(pos, s.line, v.ply);
-          const int left = s.left[static_cast<std::size_t>(v.ply)];
+          ASSERT_TRUE(v.ply);
+          Position child = After(pos, s.line, *v.ply);
+          const int left = s.left[static_cast<std::size_t>(*v.ply)];
           EXPECT_GT(left, 1);
           child.Play(v.move);
           EXPECT_TRUE(BruteMated(child, left - 1));
@@ -108,16 +109,18 @@ TEST(Verdict, JudgesSoundProblemsAndTheirMutations) {
       case Code::kNoMate:
       case Code::kNoMateAndDual: {
         ASSERT_TRUE(v.onGiven);
-        Position child = After(pos, given, v.ply);
+        ASSERT_TRUE(v.ply);
+        Position child = After(pos, given, *v.ply);
         child.Play(v.move);
         EXPECT_EQ(BruteMate(child, 7, true), kNoMateWithin) << shogi::UsiMove(v.move);
         break;
       }
       case Code::kLongerSide: {
         // The main line's defence lasts longer than the given line's rest.
-        Position child = After(pos, s.line, v.ply);
+        ASSERT_TRUE(v.ply);
+        Position child = After(pos, s.line, *v.ply);
         child.Play(v.move);
-        EXPECT_EQ(BruteMate(child, 7, true), s.length - v.ply - 1);
+        EXPECT_EQ(BruteMate(child, 7, true), s.length - *v.ply - 1);
         EXPECT_GT(s.length, static_cast<int>(given.size()));
         break;
       }
@@ -214,7 +217,7 @@ TEST(Verdict, AFutileInterpositionInTheGivenLineIsNotCounted) {
   // No second mate on the main line; the side line 3一玉 has one.
   EXPECT_EQ(v.code, Code::kDual);
   ASSERT_FALSE(v.sideLine.empty());
-  EXPECT_EQ(static_cast<int>(v.sideLine.size()), v.ply);
+  EXPECT_EQ(static_cast<int>(v.sideLine.size()), v.ply.value_or(-1));
   test::ExpectSideSecondMate(pos, v.sideLine, v.move);
   EXPECT_EQ(v.givenLength, std::optional<int>(5));
   EXPECT_EQ(v.departs, std::optional<int>(3));  // the main line answers 2二飛 with a real move
@@ -297,7 +300,7 @@ TEST(Verdict, AnAlternativeThatRejoinsNothingIsASecondMate) {
   Judge judge({.hashBytes = 16 << 20, .plainLength = false});
   const Verdict v = judge.Decide(pos, UsiLine(pos, "9f5b+ 4a5b S*4b"), 3);
   EXPECT_EQ(v.code, Code::kDual);
-  EXPECT_EQ(v.swap.ply, -1);
+  EXPECT_FALSE(v.swap.ply);
   EXPECT_EQ(shogi::UsiMove(v.move), "S*6b");
   Position child = pos;
   child.Play(v.move);
