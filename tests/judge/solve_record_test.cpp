@@ -72,6 +72,21 @@ Read Judge(const Problem& problem, const std::vector<const char*>& texts, bool c
   return {out.text, job.given};
 }
 
+// The problem of the SFEN, with no line of its own, judged; its --solve
+// line printed on out.
+SolveVerdict JudgeWithoutLine(const char* sfen, StringConsole& out) {
+  SolveJob job;
+  const Problem problem = test::ProblemFromSfen(sfen);
+  Replay replay;
+  replay.Begin(problem);
+  job.Set(problem, replay, 1, {});
+  SolveSettings settings;
+  settings.hashBytes = 16 << 20;
+  SolveVerdict r = ProblemJudge(settings).Judge(job);
+  PrintSolveLine(out, r, notation::SquareStyle::kAscii);
+  return r;
+}
+
 // The main line the --solve line prints, its moves read back as KI2.
 std::vector<shogi::Move> PrintedLine(const shogi::Position& start, std::string_view line) {
   std::vector<shogi::Move> moves;
@@ -216,16 +231,8 @@ TEST(SolveRecord, TheRecordsLineIsJudgedAsItStands) {
 // the side line leaves the main line and the second mate; the brute force
 // confirms it in the verdict's own tests (the same problem).
 TEST(SolveRecord, ASideLinesSecondMateIsShownOnItsLine) {
-  SolveJob job;
-  const Problem problem = test::ProblemFromSfen("9/6k2/3R5/9/8l/9/9/9/9 b RBb");
-  Replay replay;
-  replay.Begin(problem);
-  job.Set(problem, replay, 1, {});
-  SolveSettings settings;
-  settings.hashBytes = 16 << 20;
   StringConsole out;
-  const SolveVerdict r = ProblemJudge(settings).Judge(job);
-  PrintSolveLine(out, r, notation::SquareStyle::kAscii);
+  const SolveVerdict r = JudgeWithoutLine("9/6k2/3R5/9/8l/9/9/9/9 b RBb", out);
   EXPECT_EQ(r.Kind(), SolveKind::kDual);  // counted with 余早詰
   EXPECT_NE(Utf8FromSjis(out.text).find("余早詰（変化別詰：2手目 ▽31玉、3手目 ▲11飛でも詰む）"),
             std::string::npos)
@@ -236,15 +243,8 @@ TEST(SolveRecord, ASideLinesSecondMateIsShownOnItsLine) {
 // alternative and the move that rejoins the main line (将棋図巧 第5番 from
 // move 15; the brute force confirms both in the verdict's own tests).
 TEST(SolveRecord, AChangeOfMoveOrderIsShownBehindTheMainLine) {
-  SolveJob job;
-  const Problem problem = test::ProblemFromSfen("n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b rb3gs2n3l17p");
-  Replay replay;
-  replay.Begin(problem);
-  job.Set(problem, replay, 1, {});
-  SolveSettings settings;
-  settings.hashBytes = 16 << 20;
   StringConsole out;
-  PrintSolveLine(out, ProblemJudge(settings).Judge(job), notation::SquareStyle::kAscii);
+  JudgeWithoutLine("n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b rb3gs2n3l17p", out);
   EXPECT_NE(Utf8FromSjis(out.text).find("　手順前後：1手目 ▲62香成、3手目 ▲同銀成"), std::string::npos)
       << Utf8FromSjis(out.text);
 }
