@@ -199,10 +199,12 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     Position child = parent;
     child.SetToMove(mover);
     child.Play(c.move);
-    // Beyond a few answers the count guides the search no better.
-    bool kingMoves = false;
-    // Within 0 or 1 plies one move of the king decides; the count is not needed.
-    const int evasions = shogi::CountEvasions(child, childLimit <= 1 ? 1 : 4, kingMoves);
+    // Beyond a few answers the count guides the search no better. Within 0
+    // or 1 plies one answer tells whether it is mate, and whether one is a
+    // board move; the count is needed only where none is.
+    shogi::EvasionCount answers = shogi::CountEvasions(child, childLimit <= 1 ? 1 : 4);
+    if (childLimit <= 1 && answers.count > 0 && !answers.boardMove) answers = shogi::CountEvasions(child, 4);
+    const int evasions = answers.count;
     if (evasions == 0) {  // mate
       SetProven(c, 0, AndProofHand(child, c.hand, Hand(), DistantChecker(child) != shogi::kNoSquare));
       return;
@@ -211,12 +213,7 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     // mate: one answer that is no drop, or drops that cannot be futile,
     // refutes it whatever the hands.
     if (childLimit <= 1) {
-      bool boardMove = kingMoves;
-      if (!boardMove) {
-        MoveList answers;
-        shogi::GenerateEvasions(child, answers);
-        for (const Move& m : answers) boardMove |= !m.IsDrop();
-      }
+      const bool boardMove = answers.boardMove;
       if (boardMove || !futile_ || FutileChecker(child) == shogi::kNoSquare) {
         // A board move answers whatever the hands; a drop only while the
         // defender holds the piece: no richer attacker.
@@ -273,11 +270,16 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
       SetDisproven(out, kNoBound, NoCheckHand(out.hand));
       return false;
     }
-    for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
-    for (const Move& m : moves) {
+    std::uint64_t keys[shogi::kMaxMoves];
+    for (int i = 0; i < moves.Size(); ++i) {
+      keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
+      table_.Prefetch(keys[i]);
+    }
+    for (int i = 0; i < moves.Size(); ++i) {
+      const Move m = moves[i];
       Child c;
       c.move = m;
-      c.key = pos.BoardKeyAfter(m) ^ setKey_;
+      c.key = keys[i];
       c.hand = HandAfter(pos, out.hand, m);
       Settle(c, limit - 1, pos, shogi::kAttacker);
       f.children.push_back(c);
@@ -292,8 +294,13 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
     SetProven(out, 0, AndProofHand(pos, out.hand, Hand(), f.interposable));
     return false;
   }
-  for (const Move& m : moves) table_.Prefetch(pos.BoardKeyAfter(m) ^ setKey_);
-  for (const Move& m : moves) {
+  std::uint64_t keys[shogi::kMaxMoves];
+  for (int i = 0; i < moves.Size(); ++i) {
+    keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
+    table_.Prefetch(keys[i]);
+  }
+  for (int i = 0; i < moves.Size(); ++i) {
+    const Move m = moves[i];
     Child c;
     c.move = m;
     if (checker != shogi::kNoSquare && m.IsDrop()) {
@@ -314,7 +321,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
       }
       c.group = g;
     }
-    c.key = pos.BoardKeyAfter(m) ^ setKey_;
+    c.key = keys[i];
     c.hand = out.hand;
     Settle(c, limit - 1, pos, shogi::kDefender);
     f.children.push_back(c);

@@ -225,10 +225,13 @@ unsigned KingEscapes(const Position& pos) {
   open &= ~attacked;
   const int kf = FileOf(king), kr = RankOf(king);
   pos.ForEachLinePiece(them, [&](Square from) {
-    // Only a piece on a file, rank or diagonal through a square next to
-    // the king can reach one.
+    // Only a piece on a file or rank (its lines straight) or on a diagonal
+    // (its lines diagonal) through a square next to the king can reach one.
     const int df = FileOf(from) - kf, dr = RankOf(from) - kr;
-    if (std::abs(df) > 1 && std::abs(dr) > 1 && std::abs(df - dr) > 2 && std::abs(df + dr) > 2) return;
+    const std::uint16_t lines = kLines[CodeOf(pos.At(from))];
+    const bool straight = (lines & kOrthogonals) != 0 && (std::abs(df) <= 1 || std::abs(dr) <= 1);
+    const bool diagonal = (lines & kDiagonals) != 0 && (std::abs(df - dr) <= 2 || std::abs(df + dr) <= 2);
+    if (!straight && !diagonal) return;
     for (unsigned left = open; left != 0; left &= left - 1) {
       const int d = std::countr_zero(left);
       if (pos.LineReaches(from, king + Delta(us, d), king)) open &= ~(1u << d);
@@ -284,14 +287,64 @@ bool HasEvasion(const Position& pos) {
   return list.Size() > 0;
 }
 
-int CountEvasions(const Position& pos, int cap, bool& kingMoves) {
-  const unsigned escapes = KingEscapes(pos);
-  const int count = std::popcount(escapes);
-  kingMoves = count > 0;
-  if (count >= cap) return count;
+namespace {
+
+// One of KingEscapes's directions, or none when it has none: the squares
+// are tested one at a time up to the first free one, which costs less when
+// one is all that is asked.
+unsigned FirstKingEscape(const Position& pos) {
+  const Side us = pos.ToMove(), them = Opponent(us);
+  const Square king = pos.King(us);
+  for (int d = 0; d < kLineDirections; ++d) {
+    const Square to = king + Delta(us, d);
+    if (IsTarget(us, pos.At(to)) && !pos.Attacked(to, them, king)) return 1u << d;
+  }
+  return 0;
+}
+
+// Adds to found the evasions that are not the king's, up to cap in all:
+// the board moves before the drops, so that whether any answer is a board
+// move is known whatever the cap.
+void CountOtherEvasions(const Position& pos, int cap, EvasionCount& found) {
+  const Side us = pos.ToMove(), them = Opponent(us);
+  const Square king = pos.King(us);
+  Square second = kNoSquare;
+  const Square checker = pos.Attackers(king, them, second);
+  if (second != kNoSquare || checker == kNoSquare) return;
+  const int step = LineStep(king, checker);
+  const bool between = step != 0 && king + step != checker;  // a line piece from afar
   MoveList list;
-  Evasions(pos, escapes, list);
-  return list.Size();
+  AddBoardMovesTo(pos, us, checker, false, list);
+  if (between)
+    for (Square s = king + step; s != checker; s += step) AddBoardMovesTo(pos, us, s, false, list);
+  for (const Move& m : list) {
+    // Only a piece on a line with the king can be pinned.
+    if (LineStep(king, m.from) != 0) {
+      Position next = pos;
+      next.Play(m);
+      if (next.Attacked(king, them)) continue;
+    }
+    found.boardMove = true;
+    if (++found.count >= cap) return;
+  }
+  if (!between) return;
+  for (Square s = king + step; s != checker; s += step) {
+    list.Clear();
+    AddDropsTo(pos, s, list);
+    for (const Move& m : list)
+      if ((m.piece != kPawn || !DropPawnMates(pos, m)) && ++found.count >= cap) return;
+  }
+}
+
+}  // namespace
+
+EvasionCount CountEvasions(const Position& pos, int cap) {
+  const unsigned escapes = cap <= 1 ? FirstKingEscape(pos) : KingEscapes(pos);
+  EvasionCount found;
+  found.count = std::popcount(escapes);
+  found.kingMove = found.boardMove = found.count > 0;
+  if (found.count < cap) CountOtherEvasions(pos, cap, found);
+  return found;
 }
 
 namespace {

@@ -36,8 +36,14 @@ void GenerateEvasions(const Position& pos, MoveList& list);
 bool HasEvasion(const Position& pos);
 // The number of evasions, or any number from cap up when there are at least
 // cap: the king's moves are counted first and the rest generated only when
-// they are fewer. kingMoves tells whether the king has a move.
-int CountEvasions(const Position& pos, int cap, bool& kingMoves);
+// they are fewer. Whether the king has a move, and whether any evasion is a
+// move on the board (no drop), are told exactly whatever the cap.
+struct EvasionCount {
+  int count = 0;
+  bool kingMove = false;
+  bool boardMove = false;
+};
+EvasionCount CountEvasions(const Position& pos, int cap);
 
 // The legal moves of the side to move that check the opponent's king, as
 // GenerateMoves would list them filtered by GivesCheck, in some order.

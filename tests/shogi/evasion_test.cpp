@@ -35,18 +35,20 @@ bool Agrees(const Position& pos, Tally& tally) {
     GenerateEvasions(pos, mine);
     EXPECT_EQ(Sorted(mine), Sorted(all)) << "evasions of " << where;
     EXPECT_EQ(HasLegalMove(pos), all.Size() > 0) << where;
-    // The count: exact below the cap, at least the cap from there.
-    bool kingMoves = false;
+    // The count: exact below the cap, at least the cap from there; whether
+    // the king moves and whether any answer is no drop, exact at every cap.
     const bool kingCanMove =
         std::any_of(all.begin(), all.end(), [&](const Move& m) { return m.from == pos.King(pos.ToMove()); });
+    const bool boardMove = std::any_of(all.begin(), all.end(), [](const Move& m) { return !m.IsDrop(); });
     for (const int cap : {1, 4, 100}) {
-      const int count = CountEvasions(pos, cap, kingMoves);
+      const EvasionCount found = CountEvasions(pos, cap);
       if (all.Size() < cap)
-        EXPECT_EQ(count, all.Size()) << "cap " << cap << " " << where;
+        EXPECT_EQ(found.count, all.Size()) << "cap " << cap << " " << where;
       else
-        EXPECT_GE(count, cap) << where;
-      EXPECT_LE(count, all.Size()) << where;
-      EXPECT_EQ(kingMoves, kingCanMove) << where;
+        EXPECT_GE(found.count, cap) << where;
+      EXPECT_LE(found.count, all.Size()) << where;
+      EXPECT_EQ(found.kingMove, kingCanMove) << where;
+      EXPECT_EQ(found.boardMove, boardMove) << "board move, cap " << cap << " " << where;
     }
     ++tally.evasions;
     if (Sorted(mine) != Sorted(all)) return false;
