@@ -207,6 +207,21 @@ struct NearSteps {
 };
 constexpr NearSteps kNearSteps;
 
+// By the king's square: the squares of NearSteps around it, those from which
+// a piece can step next to it.
+struct NearAreas {
+  Position::Squares of[kCellCount];
+  constexpr NearAreas() : of() {
+    for (Position::Squares& area : of) area = {};
+    for (int file = 1; file <= 9; ++file)
+      for (int rank = 1; rank <= 9; ++rank)
+        for (int f = std::max(1, file - 2); f <= std::min(9, file + 2); ++f)
+          for (int r = std::max(1, rank - 3); r <= std::min(9, rank + 3); ++r)
+            Position::AddTo(of[MakeSquare(file, rank)], MakeSquare(f, r));
+  }
+};
+constexpr NearAreas kNearAreas;
+
 // The directions the king of the side to move can step to: a square empty
 // or the opponent's, attacked by none of the opponent's pieces once the
 // king has left its own.
@@ -218,9 +233,8 @@ unsigned KingEscapes(const Position& pos) {
     if (IsTarget(us, pos.At(king + Delta(us, d)))) open |= 1u << d;
   if (open == 0) return 0;
   unsigned attacked = 0;
-  pos.ForEachPiece(them, [&](Square s) {
-    if (std::abs(FileOf(s) - FileOf(king)) <= 2 && std::abs(RankOf(s) - RankOf(king)) <= 3)
-      attacked |= kNearSteps.mask[them][CodeOf(pos.At(s))][kNear + s - king];
+  pos.ForEachPieceIn(them, kNearAreas.of[king], [&](Square s) {
+    attacked |= kNearSteps.mask[them][CodeOf(pos.At(s))][kNear + s - king];
   });
   open &= ~attacked;
   const int kf = FileOf(king), kr = RankOf(king);
@@ -401,6 +415,11 @@ void AddCheckingBoardMoves(const Position& pos, Square from, Square king, const 
   const int code = CodeOf(pos.At(from));
   const int discoverStep = discoverers.StepOf(from);
   const auto consider = [&](Square to) {
+    // Off the king's lines and beyond a knight's jump from it, no piece
+    // attacks the king: only an uncovered check is left.
+    if (discoverStep == 0 && StepBetween(to, king) == 0 &&
+        (std::abs(FileOf(to) - FileOf(king)) > 1 || std::abs(RankOf(to) - RankOf(king)) > 2))
+      return;
     // Off the line it was blocking, any move uncovers the check.
     const bool uncovers = discoverStep != 0 && LineStep(king, to) != discoverStep;
     const bool promotes = CanPromote(code) && (InPromotionZone(us, from) || InPromotionZone(us, to));

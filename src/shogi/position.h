@@ -56,6 +56,18 @@ class Position {
   void ForEachPiece(Side s, F f) const {
     ForEachBit(pieces_[s], f);
   }
+  // The same for the pieces of side s on the squares of area, a set of
+  // squares as Area makes them.
+  using Squares = std::array<std::uint64_t, 3>;
+  template <typename F>
+  void ForEachPieceIn(Side s, const Squares& area, F f) const {
+    const std::uint64_t words[3] = {pieces_[s][0] & area[0], pieces_[s][1] & area[1],
+                                    pieces_[s][2] & area[2]};
+    ForEachBit(words, f);
+  }
+  static constexpr void AddTo(Squares& area, Square s) {
+    area[(s - kFirstCell) >> 6] |= std::uint64_t{1} << ((s - kFirstCell) & 63);
+  }
   // Whether the line piece on from reaches to along one of its lines, the
   // square vacated counted as empty.
   bool LineReaches(Square from, Square to, Square vacated = kNoSquare) const {
