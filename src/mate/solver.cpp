@@ -136,7 +136,10 @@ void Solver::SetProven(Child& c, int length, Hand hand) {
 }
 
 Solver::Solver(std::size_t tableBytes)
-    : table_(tableBytes), pathBoards_(kPathBuckets), frames_(kMaxLength + 8) {
+    : table_(tableBytes),
+      pathBoards_(kPathBuckets),
+      frames_(kMaxLength + 8),
+      counted_(std::size_t{1} << kCountedBits) {
   path_.reserve(kMaxLength + 8);
 }
 
@@ -195,16 +198,37 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     c.result = p.hand;
     return;
   }
+  Counted& counted = CountedOf(c.key, c.hand);
+  const bool known = counted.key == c.key && counted.hand == c.hand.Bits();
   if (toMove == shogi::kDefender) {
-    Position child = parent;
-    child.SetToMove(mover);
-    child.Play(c.move);
     // Beyond a few answers the count guides the search no better. Within 0
     // or 1 plies one answer tells whether it is mate, and whether one is a
     // board move; the count is needed only where none is.
-    shogi::EvasionCount answers = shogi::CountEvasions(child, childLimit <= 1 ? 1 : 4);
-    if (childLimit <= 1 && answers.count > 0 && !answers.boardMove) answers = shogi::CountEvasions(child, 4);
+    const int cap = childLimit <= 1 ? 1 : 4;
+    // Counted before and not mate: a board move among the answers refutes
+    // within 0 or 1 plies; with more, the count is all there is to know.
+    if (known && counted.cap >= cap && counted.count > 0 && (childLimit > 1 || counted.boardMove)) {
+      if (childLimit <= 1) {
+        SetDisproven(c, std::max(childLimit, 0), Hand::Full());
+      } else {
+        c.pn = counted.count;
+        c.dn = 1;
+      }
+      return;
+    }
+    Position child = parent;
+    child.SetToMove(mover);
+    child.Play(c.move);
+    shogi::EvasionCount answers = shogi::CountEvasions(child, cap);
+    int counting = cap;
+    if (childLimit <= 1 && answers.count > 0 && !answers.boardMove) {
+      answers = shogi::CountEvasions(child, 4);
+      counting = 4;
+    }
     const int evasions = answers.count;
+    if (evasions > 0)
+      counted = {c.key, c.hand.Bits(), static_cast<std::uint8_t>(std::min(evasions, counting)),
+                 static_cast<std::uint8_t>(counting), answers.boardMove};
     if (evasions == 0) {  // mate
       SetProven(c, 0, AndProofHand(child, c.hand, Hand(), DistantChecker(child) != shogi::kNoSquare));
       return;
@@ -232,10 +256,15 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     // The attacker's checks: none decides the child at once (no mate from
     // there, whatever the path); their count is its first disproof number,
     // so that the defender's answer leaving the fewest is tried first.
-    Position child = parent;
-    child.SetToMove(mover);
-    child.Play(c.move);
-    const int checks = shogi::CountChecks(child, kChecksCounted);
+    int checks = counted.count;
+    if (!known || counted.cap == 0) {
+      Position child = parent;
+      child.SetToMove(mover);
+      child.Play(c.move);
+      checks = shogi::CountChecks(child, kChecksCounted);
+      counted = {c.key, c.hand.Bits(), static_cast<std::uint8_t>(std::min(checks, kChecksCounted)),
+                 static_cast<std::uint8_t>(kChecksCounted), false};
+    }
     if (checks == 0) {
       SetDisproven(c, kNoBound, NoCheckHand(c.hand));
       return;

@@ -101,6 +101,21 @@ class Solver {
   std::vector<PathEntry> path_;
   std::vector<std::uint16_t> pathBoards_;  // a count of path entries by key bits
   std::vector<Frame> frames_;
+  // The counts of answers (or checks) of the children settled lately: a
+  // node searched again settles its children again, most of them never
+  // searched and so not in the table. A count is the position's own, so an
+  // entry holds for every search.
+  struct Counted {
+    std::uint64_t key = 0, hand = 0;
+    std::uint8_t count = 0;  // up to cap: from cap on, any number as many
+    std::uint8_t cap = 0;    // 0: empty
+    bool boardMove = false;  // an answer that is no drop
+  };
+  Counted& CountedOf(std::uint64_t key, Hand hand) {
+    return counted_[(key ^ hand.Bits() * 0x9E3779B97F4A7C15ull) >> (64 - kCountedBits)];
+  }
+  static constexpr int kCountedBits = 15;
+  std::vector<Counted> counted_;
 };
 
 }  // namespace ranzo::mate

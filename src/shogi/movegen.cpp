@@ -446,8 +446,11 @@ void AddCheckingBoardMoves(const Position& pos, Square from, Square king, const 
 // promoted or not, moves one square (a knight two ranks) and attacks as
 // far, so beyond that from the king it can only uncover a check.
 bool MayCheck(const Position& pos, Square from, Square king, const Discoverers& discoverers) {
-  const bool near = std::abs(FileOf(from) - FileOf(king)) <= 2 && std::abs(RankOf(from) - RankOf(king)) <= 4;
-  return near || kLines[CodeOf(pos.At(from))] != 0 || discoverers.StepOf(from) != 0;
+  const int code = CodeOf(pos.At(from));
+  const int reach = code == kKnight ? 4 : 2;
+  const bool near =
+      std::abs(FileOf(from) - FileOf(king)) <= 2 && std::abs(RankOf(from) - RankOf(king)) <= reach;
+  return near || kLines[code] != 0 || discoverers.StepOf(from) != 0;
 }
 
 void AddCheckingDrops(const Position& pos, Square king, MoveList& list, int firstKind = kPawn,
