@@ -295,11 +295,7 @@ void Evasions(const Position& pos, unsigned escapes, MoveList& list) {
 
 void GenerateEvasions(const Position& pos, MoveList& list) { Evasions(pos, KingEscapes(pos), list); }
 
-bool HasEvasion(const Position& pos) {
-  MoveList list;
-  GenerateEvasions(pos, list);
-  return list.Size() > 0;
-}
+bool HasEvasion(const Position& pos) { return CountEvasions(pos, 1).count > 0; }
 
 namespace {
 
@@ -428,14 +424,13 @@ void AddCheckingBoardMoves(const Position& pos, Square from, Square king, const 
     if ((!promotes || !IsDeadEnd(us, code, to)) && (uncovers || AttacksFrom(pos, us, code, to, king, from)))
       list.Add(MakeBoardMove(from, to, code, false));
   };
-  for (int d = 0; d < kDirectionCount; ++d) {
-    if (!Steps(code, d)) continue;
-    const Square to = from + Delta(us, d);
+  // The directions in their order, taken from the piece's sets.
+  for (unsigned steps = kSteps[code]; steps != 0; steps &= steps - 1) {
+    const Square to = from + Delta(us, std::countr_zero(steps));
     if (IsTarget(us, pos.At(to))) consider(to);
   }
-  for (int d = 0; d < kLineDirections; ++d) {
-    if (!Slides(code, d)) continue;
-    const int delta = Delta(us, d);
+  for (unsigned lines = kLines[code]; lines != 0; lines &= lines - 1) {
+    const int delta = Delta(us, std::countr_zero(lines));
     Square to = from + delta;
     for (; pos.At(to) == kEmpty; to += delta) consider(to);
     if (IsTarget(us, pos.At(to))) consider(to);
@@ -467,14 +462,12 @@ void AddCheckingDrops(const Position& pos, Square king, MoveList& list, int firs
       }
       list.Add(MakeDrop(to, kind));
     };
-    for (int d = 0; d < kDirectionCount; ++d) {
-      if (!Steps(kind, d)) continue;
-      const Square to = king - Delta(us, d);
+    for (unsigned steps = kSteps[kind]; steps != 0; steps &= steps - 1) {
+      const Square to = king - Delta(us, std::countr_zero(steps));
       if (pos.At(to) == kEmpty) add(to);
     }
-    for (int d = 0; d < kLineDirections; ++d) {
-      if (!Slides(kind, d)) continue;
-      const int delta = Delta(us, d);
+    for (unsigned lines = kLines[kind]; lines != 0; lines &= lines - 1) {
+      const int delta = Delta(us, std::countr_zero(lines));
       for (Square to = king - delta; pos.At(to) == kEmpty; to -= delta) add(to);
     }
   }
