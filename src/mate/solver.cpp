@@ -103,6 +103,7 @@ struct Solver::Frame {
   // once would let the defender's choice of piece swell the numbers.
   void DelayDrops() {
     firstOpen.assign(futileOf.size(), INT_MAX);
+    if (futileOf.empty()) return;  // no drops between
     for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i) {
       const Child& c = children[i];
       if (!c.futile && c.group >= 0 && c.pn != 0) firstOpen[c.group] = i;
