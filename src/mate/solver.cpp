@@ -283,6 +283,15 @@ Hand Solver::AndProofHand(const Position& pos, Hand hand, Hand needed, bool inte
   return needed;
 }
 
+// The children's keys, and their clusters brought towards the cache before
+// the first is looked at.
+void Solver::KeysAfter(const Position& pos, const MoveList& moves, std::uint64_t* keys) const {
+  for (int i = 0; i < moves.Size(); ++i) {
+    keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
+    table_.Prefetch(keys[i]);
+  }
+}
+
 // The children of a node; false when the node is decided without them
 // (out then holds the result).
 bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
@@ -301,10 +310,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
       return false;
     }
     std::uint64_t keys[shogi::kMaxMoves];
-    for (int i = 0; i < moves.Size(); ++i) {
-      keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
-      table_.Prefetch(keys[i]);
-    }
+    KeysAfter(pos, moves, keys);
     for (int i = 0; i < moves.Size(); ++i) {
       const Move m = moves[i];
       Child c;
@@ -325,10 +331,7 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
     return false;
   }
   std::uint64_t keys[shogi::kMaxMoves];
-  for (int i = 0; i < moves.Size(); ++i) {
-    keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
-    table_.Prefetch(keys[i]);
-  }
+  KeysAfter(pos, moves, keys);
   for (int i = 0; i < moves.Size(); ++i) {
     const Move m = moves[i];
     Child c;

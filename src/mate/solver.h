@@ -81,6 +81,7 @@ class Solver {
   void Mid(const shogi::Position& pos, int ply, int limit, std::uint32_t thpn, std::uint32_t thdn,
            Child& out);
   bool Expand(const shogi::Position& pos, int limit, Child& out, Frame& f);
+  void KeysAfter(const shogi::Position& pos, const shogi::MoveList& moves, std::uint64_t* keys) const;
   static void ProvenResult(const shogi::Position& pos, const Frame& f, Child& out);
   static void DisprovenResult(const shogi::Position& pos, const Frame& f, Child& out);
   void Settle(Child& c, int childLimit, const shogi::Position& parent, shogi::Side mover);
