@@ -108,7 +108,7 @@ class Solver {
   // entry holds for every search.
   struct Counted {
     std::uint64_t key = 0, hand = 0;
-    std::uint8_t count = 0;  // up to cap: from cap on, any number as many
+    std::uint8_t count = 0;  // exact below cap; cap itself: that many or more
     std::uint8_t cap = 0;    // 0: empty
     bool boardMove = false;  // an answer that is no drop
   };
