@@ -139,26 +139,53 @@ bool LineMoves(Solver& solver, const Position& pos, int left, const Move* first,
     }
     return decided;
   }
-  std::vector<Move> futile;
-  for (const Move& m : order) {
+  // Whether a defence lasts the whole length left: kProven when it does as
+  // a real move, kDisproven when it does only as a futile drop shown,
+  // kUnknown when it does not (or a search was undecided). Known only: what
+  // the table knows, without a search.
+  const auto lasts = [&](const Move& m, bool knownOnly) {
+    const auto within = [&](const Position& p, int limit) {
+      int length = 0;
+      if (!knownOnly) {
+        const Outcome o = MateWithin(solver, p, limit);
+        if (o == Outcome::kUnknown) decided = false;
+        return o;
+      }
+      return limit < 0 ? Outcome::kDisproven : solver.Known(p, limit, length);
+    };
     Position child = pos;
     child.Play(m);
-    const Outcome shorter = MateWithin(solver, child, left - 2);
-    if (shorter == Outcome::kUnknown) decided = false;
-    if (shorter != Outcome::kDisproven) continue;
+    if (within(child, left - 2) != Outcome::kDisproven) return Outcome::kUnknown;
     // A futile drop's line counts as its futile test's position.
     Position instead;
-    if (solver.FutileRule() && FutileInstead(pos, m, instead)) {
-      const Outcome o = MateWithin(solver, instead, left - 1);
-      if (o == Outcome::kUnknown) decided = false;
-      if (o != Outcome::kDisproven) continue;
+    if (solver.FutileRule() && FutileInstead(pos, m, instead) &&
+        within(instead, left - 1) != Outcome::kDisproven)
+      return Outcome::kUnknown;
+    const Outcome o = within(child, left - 1);
+    return o == Outcome::kProven                    ? o
+           : o == Outcome::kDisproven || !knownOnly ? Outcome::kDisproven
+                                                    : Outcome::kUnknown;
+  };
+  if (!all) {
+    // The given defence where it lasts; else one the table knows to last:
+    // each of the others may ask for a disproof of its own.
+    if (firstIn && lasts(*first, false) == Outcome::kProven) {
+      out.push_back({*first, left - 1});
+      return decided;
     }
-    const Outcome o = MateWithin(solver, child, left - 1);
-    if (o == Outcome::kUnknown) decided = false;
+    for (const Move& m : order)
+      if (lasts(m, true) == Outcome::kProven) {
+        out.push_back({m, left - 1});
+        return decided;
+      }
+  }
+  std::vector<Move> futile;
+  for (const Move& m : order) {
+    const Outcome o = lasts(m, false);
     if (o == Outcome::kProven) {
       out.push_back({m, left - 1});
       if (!all) return decided;
-    } else {
+    } else if (o == Outcome::kDisproven) {
       futile.push_back(m);
     }
   }

@@ -598,7 +598,21 @@ std::uint64_t SetKey(const Position& pos) {
 
 }  // namespace
 
+namespace {
+
+// A mate from the attacker's move takes an odd number of plies, one from the
+// defender's an even number (a futile drop and its capture count none): a
+// limit of the other parity asks no more than the one below it, and taken
+// as that, it finds what searches within that one stored.
+int ParityLimit(const Position& pos, int limit) {
+  const int parity = pos.ToMove() == shogi::kAttacker ? 1 : 0;
+  return limit >= 0 && (limit & 1) != parity ? limit - 1 : limit;
+}
+
+}  // namespace
+
 Outcome Solver::Known(const Position& pos, int limit, int& length) const {
+  limit = ParityLimit(pos, limit);
   const Probe p = table_.Look(pos.BoardKey() ^ SetKey(pos), Hand::Of(pos, shogi::kAttacker), limit);
   if (p.found && p.pn == 0) {
     length = p.length;
@@ -609,6 +623,7 @@ Outcome Solver::Known(const Position& pos, int limit, int& length) const {
 
 Outcome Solver::Search(const Position& pos, int limit, int& length) {
   if (aborted_) return Outcome::kUnknown;
+  limit = ParityLimit(pos, limit);
   Child root;
   setKey_ = SetKey(pos);
   root.key = pos.BoardKey() ^ setKey_;

@@ -121,6 +121,39 @@ TEST(Solver, CountsFutileDropsByTheRule) {
   }
 }
 
+// A mate from the attacker's move is odd in length, from the defender's even
+// (futile drops and their captures counted as none): a limit of the other
+// parity is answered as the one below it, and from what that one stored.
+TEST(Solver, ALimitOfTheOtherParityIsTheOneBelowIt) {
+  for (const Futile& f : kFutile) {
+    Position pos;
+    ASSERT_EQ(shogi::ReadSfen(f.sfen, pos), "");
+    Solver solver(16 << 20);
+    solver.StartProblem();
+    for (int limit = 0; limit <= f.rule + 1; ++limit) {
+      int length = 0;
+      const Outcome want = limit >= f.rule ? Outcome::kProven : Outcome::kDisproven;
+      EXPECT_EQ(solver.Search(pos, limit, length), want) << f.sfen << " within " << limit;
+      if (limit % 2 == 1) {  // the even limit above: nothing more to search
+        const std::uint64_t nodes = solver.Nodes();
+        EXPECT_EQ(solver.Known(pos, limit + 1, length), want) << f.sfen << " within " << limit + 1;
+        EXPECT_EQ(solver.Search(pos, limit + 1, length), want);
+        EXPECT_EQ(solver.Nodes(), nodes);
+      }
+    }
+    // The defender to move: after the first move of the main line.
+    const Solution s = Solve(solver, pos);
+    ASSERT_EQ(s.length, f.rule);
+    Position after = pos;
+    after.Play(s.line[0]);
+    int length = 0;
+    EXPECT_EQ(solver.Search(after, f.rule - 2, length), Outcome::kDisproven) << f.sfen;
+    EXPECT_EQ(solver.Known(after, f.rule, length), Outcome::kProven) << f.sfen;
+    EXPECT_EQ(solver.Search(after, f.rule - 1, length), Outcome::kProven);
+    EXPECT_EQ(length, f.rule - 1);
+  }
+}
+
 // A disproof that rests on the defender's drop holds only while the defender
 // has the piece: R*3a is answered by P*2a alone (1b and 2b are the gold's,
 // 2a is on the rook's line), and is mate once the attacker holds that pawn

@@ -253,15 +253,19 @@ TEST(Verdict, ChecksThatOnlyRepeatAreNoMate) {
 // constructed case of their own, the swap at their first move.
 TEST(Verdict, AChangeOfMoveOrderIsNoSecondMate) {
   struct Swap {
-    const char* sfen;  // the defender holds the rest
-    int ply;           // the main line's move with the alternative
+    const char* sfen;   // the defender holds the rest
+    const char* given;  // the book's line (the defender has others of the length)
+    int ply;            // the main line's move with the alternative
   };
-  for (const Swap& c : {Swap{"n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1", 14},
-                        Swap{"n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b - 1", 0}}) {
+  for (const Swap& c : {Swap{"n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1",
+                             "B*6c 7d8d 9g9c+ 8d9c 8b9b 9c8c P*8d 8c8d P*8e 8d8c 8a8b 7c8b 6c7d+ 8c7b "
+                             "5a6b+ 6a6b 6f6b+ 7b6b G*6c 6b7a S*7b",
+                             14},
+                        Swap{"n2sS4/Rskg5/9/2+B6/1Pn6/3L5/9/9/9 b - 1", "", 0}}) {
     SCOPED_TRACE(c.sfen);
     const Position pos = Problem(c.sfen);
     Judge judge({.hashBytes = 16 << 20, .plainLength = false});
-    const Verdict v = judge.Decide(pos, {}, 0);
+    const Verdict v = judge.Decide(pos, UsiLine(pos, c.given), 0);
     const std::vector<Move>& line = v.solution.line;
     ASSERT_EQ(v.swap.ply, c.ply);
     EXPECT_FALSE(v.code == Code::kDual && v.ply == c.ply);  // not taken for a second mate
