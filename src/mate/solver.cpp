@@ -41,6 +41,15 @@ Hand NoCheckHand(Hand hand) {
   return h;
 }
 
+// A path position's share of the sum that stands for a stretch of the path:
+// mixed, so that no two stretches of a line sum alike by the keys' algebra.
+std::uint64_t PathMix(std::uint64_t key, Hand hand) {
+  std::uint64_t x = key ^ (hand.Bits() + 0x9E3779B97F4A7C15ull);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
 int BoundPlusOne(int bound) { return bound >= kNoBound ? kNoBound : bound + 1; }
 
 double Now() {
@@ -129,17 +138,25 @@ Solver::Solver(std::size_t tableBytes)
       pathBoards_(kPathBuckets),
       frames_(kMaxLength + 8),
       counted_(std::size_t{1} << kCountedBits) {
+  // A 256th of the table's size, within 128 KB and 8 MB.
+  int bits = 12;
+  while (bits < 18 && (sizeof(LoopDisproof) << (bits + 1)) <= tableBytes / 256) ++bits;
+  loopDisproofs_.resize(std::size_t{1} << bits);
+  loopShift_ = 64 - bits;
   path_.reserve(kMaxLength + 8);
+  pathSums_.reserve(kMaxLength + 9);
+  pathSums_.push_back(0);
 }
 
 Solver::~Solver() = default;
 
 void Solver::CountFutileDrops(bool rule) {
-  if (rule != futile_) table_.Clear();
+  if (rule != futile_) table_.Clear(), ++problem_;
   futile_ = rule;
 }
 
 void Solver::StartProblem() {
+  ++problem_;
   table_.NextAge();
   aborted_ = false;
   nodeLimit_ = nodes_ + limits_.nodes;
@@ -180,6 +197,21 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     return;
   }
   const Probe p = table_.Look(c.key, c.hand, childLimit);
+  if (p.found && (p.pn == 0 || p.dn == 0)) {
+    c.pn = p.pn;
+    c.dn = p.dn;
+    c.length = p.length;
+    c.result = p.hand;
+    return;
+  }
+  const LoopDisproof& d = LoopDisproofOf(c.key, c.hand);
+  const int depth = static_cast<int>(path_.size());  // the child's ply
+  if (d.span != 0 && d.problem == problem_ && d.key == c.key && d.hand == c.hand.Bits() &&
+      d.bound >= childLimit && d.span <= depth && PathSum(depth - d.span) == d.under) {
+    SetDisproven(c, d.bound, c.hand);
+    c.loop = depth - d.span;
+    return;
+  }
   if (p.found) {
     c.pn = p.pn;
     c.dn = p.dn;
@@ -461,6 +493,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   const std::uint64_t start = nodes_++;
   out.loop = kNoLoop;
   path_.push_back({out.key, out.hand});
+  pathSums_.push_back(pathSums_.back() + PathMix(out.key, out.hand));
   ++pathBoards_[out.key >> kPathShift];
 
   const bool expanded = Expand(pos, limit, out, f);
@@ -558,6 +591,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   if (expanded) f.DelayDrops();
   --pathBoards_[out.key >> kPathShift];
   path_.pop_back();
+  pathSums_.pop_back();
   out.work = static_cast<std::uint32_t>(std::min<std::uint64_t>(nodes_ - start, 0xFFFFFFFF));
   if (!expanded) {
     if (out.pn == 0) table_.StoreProven(out.key, out.result, out.length, out.work);
@@ -571,7 +605,17 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
   } else if (dn == 0) {
     DisprovenResult(pos, f, out);
     if (out.loop >= ply) out.loop = kNoLoop;  // a loop back to this node: no help to the attacker from here
-    if (out.loop == kNoLoop) table_.StoreDisproven(out.key, out.result, out.length, out.work);
+    if (out.loop == kNoLoop) {
+      table_.StoreDisproven(out.key, out.result, out.length, out.work);
+    } else if (out.length > 0) {
+      LoopDisproof& d = LoopDisproofOf(out.key, out.hand);
+      d = {out.key,
+           out.hand.Bits(),
+           PathSum(out.loop),
+           static_cast<std::uint16_t>(ply - out.loop),
+           static_cast<std::uint16_t>(std::min(out.length, kNoBound)),
+           problem_};
+    }
   } else {
     table_.StoreOpen(out.key, out.hand, pn, dn, limit, out.work);
   }

@@ -117,6 +117,29 @@ class Solver {
   }
   static constexpr int kCountedBits = 15;
   std::vector<Counted> counted_;
+
+  // Disproofs that rest on a repetition of a position on the path: not the
+  // position's own, so not in the table. Each holds again wherever the last
+  // span positions of the path are those it was found under (the same set,
+  // compared by the sum of their mixed keys): every repetition it rests on
+  // is there again, and positions added farther up only leave the attacker
+  // fewer ways. A node searched again finds its children here.
+  struct LoopDisproof {
+    std::uint64_t key = 0, hand = 0;
+    std::uint64_t under = 0;  // the path's span positions above it, summed
+    std::uint16_t span = 0;   // 0: empty
+    std::uint16_t bound = 0;
+    std::uint32_t problem = 0;  // found for this problem: another's never holds
+  };
+  LoopDisproof& LoopDisproofOf(std::uint64_t key, Hand hand) {
+    return loopDisproofs_[(key ^ hand.Bits() * 0xC2B2AE3D27D4EB4Full) >> loopShift_];
+  }
+  // The sum of the mixed keys of the path's positions from ply from on.
+  std::uint64_t PathSum(int from) const { return pathSums_.back() - pathSums_[from]; }
+  std::vector<LoopDisproof> loopDisproofs_;  // a power of two, by the table's size
+  int loopShift_ = 0;
+  std::vector<std::uint64_t> pathSums_;  // by ply: the sum over the path above it
+  std::uint32_t problem_ = 0;
 };
 
 }  // namespace ranzo::mate
