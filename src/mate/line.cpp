@@ -299,15 +299,18 @@ Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& pre
   const std::uint64_t start = solver.Nodes();
   int length = 0;
   // Widening limits: a disproof within a limit that is no disproof of any
-  // length asks for the next: 1, 3, … 19, then no limit (the length the
-  // solver looks to). Short limits find short mates at their length, so
+  // length asks for the next: 1, 3, … 13, 19, then no limit (the length
+  // the solver looks to). Short limits find short mates at their length, so
   // that no shortening search follows: a search within a limit far above a
   // short mate can find long proofs first, and the searches shortening them
   // grow with each step (a mate in 17 first proven in 43 was not shortened
-  // within 40 M nodes). Beyond 19 a search without a limit costs less: a
-  // disproof within a limit holds for that limit only, and a problem with no
-  // mate is decided by one that holds for every length.
-  for (int limit = 1;; limit = limit < 19 ? limit + 2 : kMaxLength) {
+  // within 40 M nodes). Past 13 the disproofs within 15 and 17 cost more
+  // than the one shortening step that leaving them out may bring (将棋図巧
+  // 第5番, 21 plies: 75 k nodes with them, 50 k without). Beyond 19 a search
+  // without a limit costs less: a disproof within a limit holds for that
+  // limit only, and a problem with no mate is decided by one that holds for
+  // every length.
+  for (int limit = 1;; limit = limit < 13 ? limit + 2 : limit < 19 ? 19 : kMaxLength) {
     s.outcome = solver.Search(pos, limit, length);
     if (s.outcome != Outcome::kDisproven || limit == kMaxLength) break;
     if (solver.LastBound() >= kNoBound) break;
