@@ -204,7 +204,7 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     c.result = p.hand;
     return;
   }
-  const LoopDisproof& d = LoopDisproofOf(c.key, c.hand);
+  const LoopDisproof& d = LoopDisproofOf(c.key);
   const int depth = static_cast<int>(path_.size());  // the child's ply
   if (d.span != 0 && d.problem == problem_ && d.key == c.key && d.hand == c.hand.Bits() &&
       d.bound >= childLimit && d.span <= depth && PathSum(depth - d.span) == d.under) {
@@ -309,6 +309,7 @@ void Solver::KeysAfter(const Position& pos, const MoveList& moves, std::uint64_t
   for (int i = 0; i < moves.Size(); ++i) {
     keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
     table_.Prefetch(keys[i]);
+    __builtin_prefetch(&loopDisproofs_[keys[i] >> loopShift_]);
   }
 }
 
@@ -608,7 +609,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     if (out.loop == kNoLoop) {
       table_.StoreDisproven(out.key, out.result, out.length, out.work);
     } else if (out.length > 0) {
-      LoopDisproof& d = LoopDisproofOf(out.key, out.hand);
+      LoopDisproof& d = LoopDisproofOf(out.key);
       d = {out.key,
            out.hand.Bits(),
            PathSum(out.loop),

@@ -131,9 +131,9 @@ class Solver {
     std::uint16_t bound = 0;
     std::uint32_t problem = 0;  // found for this problem: another's never holds
   };
-  LoopDisproof& LoopDisproofOf(std::uint64_t key, Hand hand) {
-    return loopDisproofs_[(key ^ hand.Bits() * 0xC2B2AE3D27D4EB4Full) >> loopShift_];
-  }
+  // By the board alone, so that the slot is fetched with the table's
+  // cluster as the node is expanded.
+  LoopDisproof& LoopDisproofOf(std::uint64_t key) { return loopDisproofs_[key >> loopShift_]; }
   // The sum of the mixed keys of the path's positions from ply from on.
   std::uint64_t PathSum(int from) const { return pathSums_.back() - pathSums_[from]; }
   std::vector<LoopDisproof> loopDisproofs_;  // a power of two, by the table's size
