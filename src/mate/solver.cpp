@@ -219,7 +219,7 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     c.result = p.hand;
     return;
   }
-  Counted& counted = CountedOf(c.key, c.hand);
+  Counted& counted = CountedOf(c.key);
   const bool known = counted.key == c.key && counted.hand == c.hand.Bits();
   if (toMove == shogi::kDefender) {
     // Beyond a few answers the count guides the search no better. Within 0
@@ -310,6 +310,7 @@ void Solver::KeysAfter(const Position& pos, const MoveList& moves, std::uint64_t
     keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
     table_.Prefetch(keys[i]);
     __builtin_prefetch(&loopDisproofs_[keys[i] >> loopShift_]);
+    __builtin_prefetch(&counted_[keys[i] >> (64 - kCountedBits)]);
   }
 }
 

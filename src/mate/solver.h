@@ -112,9 +112,9 @@ class Solver {
     std::uint8_t cap = 0;    // 0: empty
     bool boardMove = false;  // an answer that is no drop
   };
-  Counted& CountedOf(std::uint64_t key, Hand hand) {
-    return counted_[(key ^ hand.Bits() * 0x9E3779B97F4A7C15ull) >> (64 - kCountedBits)];
-  }
+  // By the board alone, so that the slot is fetched with the table's
+  // cluster as the node is expanded.
+  Counted& CountedOf(std::uint64_t key) { return counted_[key >> (64 - kCountedBits)]; }
   static constexpr int kCountedBits = 15;
   std::vector<Counted> counted_;
 
