@@ -151,12 +151,17 @@ Solver::Solver(std::size_t tableBytes)
 Solver::~Solver() = default;
 
 void Solver::CountFutileDrops(bool rule) {
-  if (rule != futile_) table_.Clear(), ++problem_;
+  if (rule != futile_) {
+    table_.Clear();
+    ++problem_;
+    std::fill(std::begin(loopFilter_), std::end(loopFilter_), 0);
+  }
   futile_ = rule;
 }
 
 void Solver::StartProblem() {
   ++problem_;
+  std::fill(std::begin(loopFilter_), std::end(loopFilter_), 0);
   table_.NextAge();
   aborted_ = false;
   nodeLimit_ = nodes_ + limits_.nodes;
@@ -179,6 +184,17 @@ int Solver::OnPath(std::uint64_t key, Hand hand) const {
   for (int i = static_cast<int>(path_.size()) - 1; i >= 0; --i)
     if (path_[i].key == key && path_[i].hand.Covers(hand)) return i;
   return -1;
+}
+
+// A disproof of the child (after the path) that rests on repetitions of
+// positions still on the path, within limit; null when there is none.
+const Solver::LoopDisproof* Solver::LoopDisproofFor(std::uint64_t key, Hand hand, int limit) const {
+  if ((loopFilter_[LoopWord(key)] & LoopBit(key)) == 0) return nullptr;
+  const LoopDisproof& d = loopDisproofs_[key >> loopShift_];
+  const int depth = static_cast<int>(path_.size());  // the child's ply
+  const bool holds = d.span != 0 && d.problem == problem_ && d.key == key && d.hand == hand.Bits() &&
+                     d.bound >= limit && d.span <= depth && PathSum(depth - d.span) == d.under;
+  return holds ? &d : nullptr;
 }
 
 // A child's first numbers: the table's, a repetition's, or a guess. The
@@ -204,12 +220,9 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     c.result = p.hand;
     return;
   }
-  const LoopDisproof& d = LoopDisproofOf(c.key);
-  const int depth = static_cast<int>(path_.size());  // the child's ply
-  if (d.span != 0 && d.problem == problem_ && d.key == c.key && d.hand == c.hand.Bits() &&
-      d.bound >= childLimit && d.span <= depth && PathSum(depth - d.span) == d.under) {
-    SetDisproven(c, d.bound, c.hand);
-    c.loop = depth - d.span;
+  if (const LoopDisproof* d = LoopDisproofFor(c.key, c.hand, childLimit)) {
+    SetDisproven(c, d->bound, c.hand);
+    c.loop = static_cast<int>(path_.size()) - d->span;
     return;
   }
   if (p.found) {
@@ -309,7 +322,8 @@ void Solver::KeysAfter(const Position& pos, const MoveList& moves, std::uint64_t
   for (int i = 0; i < moves.Size(); ++i) {
     keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
     table_.Prefetch(keys[i]);
-    __builtin_prefetch(&loopDisproofs_[keys[i] >> loopShift_]);
+    if (loopFilter_[LoopWord(keys[i])] & LoopBit(keys[i]))
+      __builtin_prefetch(&loopDisproofs_[keys[i] >> loopShift_]);
     __builtin_prefetch(&counted_[keys[i] >> (64 - kCountedBits)]);
   }
 }
@@ -610,6 +624,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     if (out.loop == kNoLoop) {
       table_.StoreDisproven(out.key, out.result, out.length, out.work);
     } else if (out.length > 0) {
+      loopFilter_[LoopWord(out.key)] |= LoopBit(out.key);
       LoopDisproof& d = LoopDisproofOf(out.key);
       d = {out.key,
            out.hand.Bits(),

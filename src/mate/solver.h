@@ -134,9 +134,16 @@ class Solver {
   // By the board alone, so that the slot is fetched with the table's
   // cluster as the node is expanded.
   LoopDisproof& LoopDisproofOf(std::uint64_t key) { return loopDisproofs_[key >> loopShift_]; }
+  const LoopDisproof* LoopDisproofFor(std::uint64_t key, Hand hand, int limit) const;
   // The sum of the mixed keys of the path's positions from ply from on.
   std::uint64_t PathSum(int from) const { return pathSums_.back() - pathSums_[from]; }
   std::vector<LoopDisproof> loopDisproofs_;  // a power of two, by the table's size
+  // The boards with a slot written, by a few bits of the key, for the
+  // problem: a short problem has few such disproofs, and a look that the
+  // filter turns away touches no slot.
+  std::uint64_t loopFilter_[64] = {};
+  static std::uint64_t LoopBit(std::uint64_t key) { return std::uint64_t{1} << (key >> 20 & 63); }
+  static std::size_t LoopWord(std::uint64_t key) { return key >> 26 & 63; }
   int loopShift_ = 0;
   std::vector<std::uint64_t> pathSums_;  // by ply: the sum over the path above it
   std::uint32_t problem_ = 0;
