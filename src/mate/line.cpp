@@ -31,6 +31,24 @@ int ExactLength(Solver& solver, const Position& pos, int upper) {
   return length;
 }
 
+bool LineMates(const Position& start, const std::vector<Move>& line, bool whole) {
+  Position pos = start;
+  for (const Move& m : line) {
+    MoveList legal;
+    shogi::GenerateMoves(pos, legal);
+    if (std::find(legal.begin(), legal.end(), m) == legal.end()) return false;
+    const bool attacker = pos.ToMove() == shogi::kAttacker;
+    pos.Play(m);
+    if (attacker && !pos.InCheck(shogi::kDefender)) return false;
+  }
+  if (pos.ToMove() != shogi::kDefender || !pos.InCheck(shogi::kDefender)) return false;
+  if (shogi::IsCheckmate(pos)) return true;
+  if (!whole) return false;
+  shogi::MoveList replies;
+  shogi::GenerateMoves(pos, replies);
+  return std::all_of(replies.begin(), replies.end(), [](const Move& r) { return r.IsDrop(); });
+}
+
 bool FutileInstead(const Position& pos, Move drop, Position& instead) {
   if (!drop.IsDrop() || pos.ToMove() != shogi::kDefender) return false;
   const shogi::Square checker = FutileChecker(pos);

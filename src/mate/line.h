@@ -66,6 +66,12 @@ Outcome MateWithin(Solver& solver, const shogi::Position& pos, int limit);
 // the limits stop the search.
 int ExactLength(Solver& solver, const shogi::Position& pos, int upper);
 
+// Whether line plays out from start to the mate it stands for: every move
+// legal, every attacker's move a check, and at the end a mate or, the line
+// being whole, a check that only drops answer (futile interpositions, not
+// counted). A line that a limit cut short ends elsewhere.
+bool LineMates(const shogi::Position& start, const std::vector<shogi::Move>& line, bool whole);
+
 // The position where, instead of the drop interposing, the checking piece
 // came to its square; false when the drop interposes no check from afar.
 bool FutileInstead(const shogi::Position& pos, shogi::Move drop, shogi::Position& instead);

@@ -56,25 +56,6 @@ bool Legal(const Position& pos, const Move& m) {
   return std::find(legal.begin(), legal.end(), m) != legal.end();
 }
 
-// The main line answers the question: every move legal, every attacker's
-// move a check, and at the end a mate or (futile interpositions not counted)
-// a check that only drops answer, the line being whole.
-bool LineMates(const Position& start, const std::vector<Move>& line, bool whole) {
-  Position pos = start;
-  for (const Move& m : line) {
-    if (!Legal(pos, m)) return false;
-    const bool attacker = pos.ToMove() == shogi::kAttacker;
-    pos.Play(m);
-    if (attacker && !pos.InCheck(shogi::kDefender)) return false;
-  }
-  if (pos.ToMove() != shogi::kDefender || !pos.InCheck(shogi::kDefender)) return false;
-  if (shogi::IsCheckmate(pos)) return true;
-  if (!whole) return false;
-  shogi::MoveList replies;
-  shogi::GenerateMoves(pos, replies);
-  return std::all_of(replies.begin(), replies.end(), [](const Move& r) { return r.IsDrop(); });
-}
-
 // turned: the line is of the position turned round, and is sent in the
 // squares of the GUI's position.
 std::string Moves(const std::vector<Move>& line, bool turned) {

@@ -62,8 +62,15 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line, bool stats) {
                         : s.outcome == Outcome::kProven && s.exact ? "mate " + std::to_string(s.length)
                                                                    : "unknown";
   std::printf("%s %llu %.0f", verdict.c_str(), static_cast<unsigned long long>(s.nodes), ms);
-  for (const auto& m : s.line)
-    std::printf(" %s", ranzo::shogi::UsiMove(turned ? ranzo::mate::TurnRound(m) : m).c_str());
+  // A length proven, its main line then cut short by the limits: no line
+  // rather than the part of one.
+  if (s.outcome == Outcome::kProven && s.exact && !ranzo::mate::LineMates(pos, s.line, !solver.LimitHit())) {
+    std::printf(" (%s)", solver.LimitHit() ? "the main line not found within the limits"
+                                           : "the main line found does not play out to a mate");
+  } else {
+    for (const auto& m : s.line)
+      std::printf(" %s", ranzo::shogi::UsiMove(turned ? ranzo::mate::TurnRound(m) : m).c_str());
+  }
   std::printf("\n");
   std::fflush(stdout);
   if (stats) {

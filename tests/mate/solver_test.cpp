@@ -121,6 +121,35 @@ TEST(Solver, CountsFutileDropsByTheRule) {
   }
 }
 
+// A main line that the limits cut short after the length was proven does
+// not pass for one that plays out: 将棋図巧 第5番 solved again with each node
+// limit of the last few the whole solution takes, the limit stopping the
+// main line's search part of the way (no futile drop on its main line, so
+// a whole line has all 21 moves).
+TEST(Solver, AMainLineCutShortDoesNotPlayOut) {
+  const Position pos = Problem("n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1");
+  Solver whole(16 << 20);
+  const Solution all = Solve(whole, pos);
+  ASSERT_TRUE(all.exact);
+  ASSERT_EQ(all.line.size(), 21u);
+  EXPECT_TRUE(LineMates(pos, all.line, true));
+  int cut = 0;
+  for (std::uint64_t nodes = all.nodes > 30 ? all.nodes - 30 : 1; nodes <= all.nodes; ++nodes) {
+    Solver solver(16 << 20);
+    Limits limits;
+    limits.nodes = nodes;
+    solver.SetLimits(limits);
+    const Solution s = Solve(solver, pos);
+    if (s.outcome != Outcome::kProven || !s.exact) continue;
+    ASSERT_EQ(s.length, 21);
+    const bool whole = s.line.size() == 21;
+    EXPECT_EQ(LineMates(pos, s.line, !solver.LimitHit()), whole) << nodes << " nodes";
+    if (whole) ExpectLineMates(pos, s.line, "第5番");
+    cut += !whole;
+  }
+  EXPECT_GT(cut, 0);  // the limits did stop a main line part of the way
+}
+
 // A mate from the attacker's move is odd in length, from the defender's even
 // (futile drops and their captures counted as none): a limit of the other
 // parity is answered as the one below it, and from what that one stored.
