@@ -657,10 +657,6 @@ std::uint64_t SetKey(const Position& pos) {
   return set ^ (set >> 29);
 }
 
-}  // namespace
-
-namespace {
-
 // A mate from the attacker's move takes an odd number of plies, one from the
 // defender's an even number (a futile drop and its capture count none): a
 // limit of the other parity asks no more than the one below it, and taken

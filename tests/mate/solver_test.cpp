@@ -157,6 +157,7 @@ TEST(Solver, ALimitOfTheOtherParityIsTheOneBelowIt) {
   for (const Futile& f : kFutile) {
     Position pos;
     ASSERT_EQ(shogi::ReadSfen(f.sfen, pos), "");
+    ASSERT_EQ(test::BruteMate(pos, f.rule, true), f.rule) << f.sfen;  // the length, found apart
     Solver solver(16 << 20);
     solver.StartProblem();
     for (int limit = 0; limit <= f.rule + 1; ++limit) {
