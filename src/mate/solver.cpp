@@ -580,7 +580,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     second = std::min<std::uint32_t>(second, kInfinite - 1);
     std::uint32_t childPn, childDn;
     if (attacker) {
-      childPn = std::min<std::uint32_t>(thpn, second + second / 4 + 1);
+      childPn = static_cast<std::uint32_t>(std::min<std::uint64_t>(thpn, second + Margin(second) + 1));
       childDn = thdn >= kInfinite ? kInfinite : thdn - dn + c.dn;
     } else if (bestOther < 0) {
       childDn = std::min<std::uint32_t>(thdn, second + second / 4 + 1);
@@ -680,6 +680,7 @@ Outcome Solver::Known(const Position& pos, int limit, int& length) const {
 
 Outcome Solver::Search(const Position& pos, int limit, int& length) {
   if (aborted_) return Outcome::kUnknown;
+  bounded_ = limit < kMaxLength - 1;
   limit = ParityLimit(pos, limit);
   Child root;
   setKey_ = SetKey(pos);

@@ -89,6 +89,14 @@ class Solver {
   static void SetDisproven(Child& c, int length, Hand hand);
   static Hand AndProofHand(const shogi::Position& pos, Hand hand, Hand needed, bool interposable);
   int OnPath(std::uint64_t key, Hand hand) const;
+  // How far a check's proof number may rise above the next best check's
+  // before the attacker's node turns to that one. Within a limit most of the
+  // work is refuting, every check in turn: a wide margin lets each check's
+  // search go on instead of turning back and forth between large subtrees.
+  // Without a limit, a narrow one keeps the search on the likeliest mate.
+  std::uint64_t Margin(std::uint32_t second) const {
+    return bounded_ ? std::uint64_t{second} * 3 / 2 : second / 4;
+  }
   bool Abort();
 
   Table table_;
@@ -96,6 +104,7 @@ class Solver {
   bool futile_ = true;
   bool aborted_ = false;
   int lastBound_ = 0;
+  bool bounded_ = false;      // the search at hand has a limit
   std::uint64_t setKey_ = 0;  // the set of pieces of the position searched, in every key
   std::uint64_t nodes_ = 0, nodeLimit_ = 0, nextPoll_ = 0;
   double deadline_ = 0;
