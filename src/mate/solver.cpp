@@ -27,8 +27,10 @@ std::uint32_t Sum(std::uint32_t a, std::uint32_t b) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, kInfinite));
 }
 
-// Beyond a few checks the count guides the search no better.
-constexpr int kChecksCounted = 4;
+// Beyond a few checks the count guides the search no better. Counted to 4,
+// it tied most of the answers of a king in the open, which leave the
+// attacker 4 checks or more: 8 tells them apart.
+constexpr int kChecksCounted = 8;
 // The plies left at or below which a new attacker's node is not counted.
 constexpr int kFewPlies = 2;
 
