@@ -156,14 +156,14 @@ void Solver::CountFutileDrops(bool rule) {
   if (rule != futile_) {
     table_.Clear();
     ++problem_;
-    std::fill(std::begin(loopFilter_), std::end(loopFilter_), 0);
+    loopFilter_.Clear();
   }
   futile_ = rule;
 }
 
 void Solver::StartProblem() {
   ++problem_;
-  std::fill(std::begin(loopFilter_), std::end(loopFilter_), 0);
+  loopFilter_.Clear();
   table_.NextAge();
   aborted_ = false;
   nodeLimit_ = nodes_ + limits_.nodes;
@@ -191,7 +191,7 @@ int Solver::OnPath(std::uint64_t key, Hand hand) const {
 // A disproof of the child (after the path) that rests on repetitions of
 // positions still on the path, within limit; null when there is none.
 const Solver::LoopDisproof* Solver::LoopDisproofFor(std::uint64_t key, Hand hand, int limit) const {
-  if ((loopFilter_[LoopWord(key)] & LoopBit(key)) == 0) return nullptr;
+  if (!loopFilter_.Has(key)) return nullptr;
   const LoopDisproof& d = loopDisproofs_[key >> loopShift_];
   const int depth = static_cast<int>(path_.size());  // the child's ply
   const bool holds = d.span != 0 && d.problem == problem_ && d.key == key && d.hand == hand.Bits() &&
@@ -324,8 +324,7 @@ void Solver::KeysAfter(const Position& pos, const MoveList& moves, std::uint64_t
   for (int i = 0; i < moves.Size(); ++i) {
     keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
     table_.Prefetch(keys[i]);
-    if (loopFilter_[LoopWord(keys[i])] & LoopBit(keys[i]))
-      __builtin_prefetch(&loopDisproofs_[keys[i] >> loopShift_]);
+    if (loopFilter_.Has(keys[i])) __builtin_prefetch(&loopDisproofs_[keys[i] >> loopShift_]);
     __builtin_prefetch(&counted_[keys[i] >> (64 - kCountedBits)]);
   }
 }
@@ -396,6 +395,10 @@ bool Solver::Expand(const Position& pos, int limit, Child& out, Frame& f) {
     c.hand = out.hand;
     Settle(c, limit - 1, pos, shogi::kDefender);
     f.children.push_back(c);
+    // An answer after which there is no mate at all, whatever the path,
+    // refutes the check as well as any answer can: the rest need not be
+    // looked at (the node is decided before a child is searched).
+    if (c.dn == 0 && c.group < 0 && c.loop == kNoLoop && c.length >= kNoBound) break;
   }
   return true;
 }
@@ -626,7 +629,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     if (out.loop == kNoLoop) {
       table_.StoreDisproven(out.key, out.result, out.length, out.work);
     } else if (out.length > 0) {
-      loopFilter_[LoopWord(out.key)] |= LoopBit(out.key);
+      loopFilter_.Add(out.key);
       LoopDisproof& d = LoopDisproofOf(out.key);
       d = {out.key,
            out.hand.Bits(),

@@ -147,12 +147,30 @@ class Solver {
   // The sum of the mixed keys of the path's positions from ply from on.
   std::uint64_t PathSum(int from) const { return pathSums_.back() - pathSums_[from]; }
   std::vector<LoopDisproof> loopDisproofs_;  // a power of two, by the table's size
-  // The boards with a slot written, by a few bits of the key, for the
-  // problem: a short problem has few such disproofs, and a look that the
-  // filter turns away touches no slot.
-  std::uint64_t loopFilter_[64] = {};
-  static std::uint64_t LoopBit(std::uint64_t key) { return std::uint64_t{1} << (key >> 20 & 63); }
-  static std::size_t LoopWord(std::uint64_t key) { return key >> 26 & 63; }
+  // The boards with a slot written for the problem, a bit each by 20 bits
+  // of the key: a look that the filter turns away touches no slot. A long
+  // problem writes a hundred thousand slots and more, which left a filter of
+  // 4,096 bits passing 95 % of the looks, each then a miss in the cache for
+  // a slot that held another board. Only the words written are cleared
+  // between problems.
+  struct LoopFilter {
+    static constexpr int kWordBits = 14;
+    std::vector<std::uint64_t> words = std::vector<std::uint64_t>(std::size_t{1} << kWordBits);
+    std::vector<std::uint32_t> written;
+    static std::uint64_t Bit(std::uint64_t key) { return std::uint64_t{1} << (key >> 20 & 63); }
+    static std::size_t Word(std::uint64_t key) { return key >> 26 & ((std::size_t{1} << kWordBits) - 1); }
+    bool Has(std::uint64_t key) const { return (words[Word(key)] & Bit(key)) != 0; }
+    void Add(std::uint64_t key) {
+      std::uint64_t& w = words[Word(key)];
+      if (w == 0) written.push_back(static_cast<std::uint32_t>(Word(key)));
+      w |= Bit(key);
+    }
+    void Clear() {
+      for (const std::uint32_t i : written) words[i] = 0;
+      written.clear();
+    }
+  };
+  LoopFilter loopFilter_;
   int loopShift_ = 0;
   std::vector<std::uint64_t> pathSums_;  // by ply: the sum over the path above it
   std::uint32_t problem_ = 0;
