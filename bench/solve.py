@@ -5,10 +5,13 @@ over), judged by `ranzo32 --solve` with 1, 2, 4, 8 ... jobs up to the processors
 run the load before it (`uptime`), the wall time, problems per second and that rate against N times
 one job's, the user time per problem (the CPU's share: less bent by other work on a shared machine
 than the wall time), peak RSS, the summary line and its count of undecided verdicts (判定不能); and
-whether its console is that of one job. Then the same for damaged copies of the sample database
+whether its console is that of one job. With --machine, after each run N separate one-job runs
+of the same set at once: what the machine gives N processes that share nothing but its cores and
+memory, the ceiling of --jobs N. Then the same for damaged copies of the sample database
 (tests/fixtures/sample: board squares changed at random, seeded, judged without solutions).
 
     python3 bench/solve.py [--build build/release] [--jobs 1 4] [--hash 256] [--repeat 4] [--damaged 50]
+                           [--machine]
 """
 import argparse
 import os
@@ -118,6 +121,28 @@ def judge(exe, jobs, hash_mb, database, prefix, count, what):
     print(f"  {summary}")
 
 
+def separate(exe, copies, hash_mb, work, count, one_rate):
+    """copies one-job runs of the set at once, each its own process and folder."""
+    procs = []
+    start = time.perf_counter()
+    for i in range(copies):
+        out = os.path.join(work, f"separate{i}")
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        procs.append(subprocess.Popen([exe, "--solve", "--jobs", "1", "--hash", str(hash_mb),
+                                       os.path.join(work, "bench"), os.path.join(out, "p")],
+                                      stdout=subprocess.DEVNULL))
+    user = 0.0
+    for proc in procs:
+        _, _, usage = os.wait4(proc.pid, 0)
+        user += usage.ru_utime
+    wall = time.perf_counter() - start
+    rate = copies * count / wall
+    print(f"  {copies} separate one-job runs at once: {wall:.2f} s, {rate:,.0f} problems/s"
+          f" ({rate / (one_rate * copies):.2f} x {copies} x the first's per job), user"
+          f" {user * 1000 / (copies * count):.2f} ms/problem")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
@@ -128,6 +153,8 @@ def main():
     parser.add_argument("--repeat", type=int, default=4,
                         help="the set this many times over: a run long enough to keep every job busy")
     parser.add_argument("--damaged", type=int, default=50, help="copies of the sample, damaged (0: none)")
+    parser.add_argument("--machine", action="store_true",
+                        help="after each run, as many separate one-job runs at once: the machine's own scaling")
     args = parser.parse_args()
     if not os.path.exists(GENERATED):
         subprocess.run([sys.executable, os.path.join(ROOT, "bench", "mate.py"), "--no-classics"], check=True,
@@ -175,6 +202,8 @@ def main():
               f" peak RSS {usage.ru_maxrss / 1024:.0f} MB, exit status {os.waitstatus_to_exitcode(status)},"
               f" 判定不能 {undecided.group(1) if undecided else '?'}, {same}")
         print(f"  {summary}")
+        if args.machine:
+            separate(exe, jobs, args.hash, work, len(problems), first[0])
     if args.damaged > 0:
         database = os.path.join(work, "damaged.dia")
         count = damaged_sample(args.damaged, database)
