@@ -413,9 +413,7 @@ void AddCheckingBoardMoves(const Position& pos, Square from, Square king, const 
   const auto consider = [&](Square to) {
     // Off the king's lines and beyond a knight's jump from it, no piece
     // attacks the king: only an uncovered check is left.
-    if (discoverStep == 0 && StepBetween(to, king) == 0 &&
-        (std::abs(FileOf(to) - FileOf(king)) > 1 || std::abs(RankOf(to) - RankOf(king)) > 2))
-      return;
+    if (discoverStep == 0 && !MayReach(to, king)) return;
     // Off the line it was blocking, any move uncovers the check.
     const bool uncovers = discoverStep != 0 && LineStep(king, to) != discoverStep;
     const bool promotes = CanPromote(code) && (InPromotionZone(us, from) || InPromotionZone(us, to));

@@ -81,7 +81,10 @@ struct LineSteps {
   // By side and difference (offset by 18): the direction, lines' or
   // knight's, whose one step it is, else -1.
   int single[2][37];
-  constexpr LineSteps() : step(), direction(), single() {
+  // By difference: on a line (step not 0) or at most a file and two ranks
+  // away, the squares from which some piece may attack.
+  bool reaching[2 * kReach + 1];
+  constexpr LineSteps() : step(), direction(), single(), reaching() {
     for (int side = 0; side < 2; ++side) {
       for (int& d : single[side]) d = -1;
       for (int d = 0; d < kDirectionCount; ++d) single[side][18 + Delta(static_cast<Side>(side), d)] = d;
@@ -92,6 +95,9 @@ struct LineSteps {
           for (int k = 1; k <= 8; ++k) step[kReach + k * (16 * df + dr)] = 16 * df + dr;
     for (int side = 0; side < 2; ++side)
       for (int d = 0; d < kLineDirections; ++d) direction[side][17 + Delta(static_cast<Side>(side), d)] = d;
+    for (int i = 0; i <= 2 * kReach; ++i) reaching[i] = step[i] != 0;
+    for (int df = -1; df <= 1; ++df)
+      for (int dr = -2; dr <= 2; ++dr) reaching[kReach + 16 * df + dr] = true;
   }
 };
 inline constexpr LineSteps kLineSteps;
@@ -99,6 +105,9 @@ inline constexpr LineSteps kLineSteps;
 // The step from one square towards another on a line (file, rank or
 // diagonal) through both, 0 when they share none.
 constexpr int StepBetween(Square from, Square to) { return kLineSteps.step[kReach + to - from]; }
+// Whether from is on a line with to, or at most a file and two ranks from
+// it: off those squares no piece attacks to but by uncovering a line.
+constexpr bool MayReach(Square from, Square to) { return kLineSteps.reaching[kReach + to - from]; }
 // The direction of side by whose step is step, a line step.
 constexpr int DirectionOf(Side by, int step) { return kLineSteps.direction[by][17 + step]; }
 // The direction of side by of one step (or knight's jump) from one square
