@@ -440,10 +440,7 @@ void AddCheckingBoardMoves(const Position& pos, Square from, Square king, const 
 // far, so beyond that from the king it can only uncover a check.
 bool MayCheck(const Position& pos, Square from, Square king, const Discoverers& discoverers) {
   const int code = CodeOf(pos.At(from));
-  const int reach = code == kKnight ? 4 : 2;
-  const bool near =
-      std::abs(FileOf(from) - FileOf(king)) <= 2 && std::abs(RankOf(from) - RankOf(king)) <= reach;
-  return near || kLines[code] != 0 || discoverers.StepOf(from) != 0;
+  return Near(from, king, code == kKnight) || kLines[code] != 0 || discoverers.StepOf(from) != 0;
 }
 
 void AddCheckingDrops(const Position& pos, Square king, MoveList& list, int firstKind = kPawn,

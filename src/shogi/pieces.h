@@ -84,7 +84,10 @@ struct LineSteps {
   // By difference: on a line (step not 0) or at most a file and two ranks
   // away, the squares from which some piece may attack.
   bool reaching[2 * kReach + 1];
-  constexpr LineSteps() : step(), direction(), single(), reaching() {
+  // By difference: at most two files away and two ranks (bit 0) or four
+  // (bit 1), the reach of a piece of steps, a knight's (promoted or not).
+  std::uint8_t near[2 * kReach + 1];
+  constexpr LineSteps() : step(), direction(), single(), reaching(), near() {
     for (int side = 0; side < 2; ++side) {
       for (int& d : single[side]) d = -1;
       for (int d = 0; d < kDirectionCount; ++d) single[side][18 + Delta(static_cast<Side>(side), d)] = d;
@@ -98,6 +101,8 @@ struct LineSteps {
     for (int i = 0; i <= 2 * kReach; ++i) reaching[i] = step[i] != 0;
     for (int df = -1; df <= 1; ++df)
       for (int dr = -2; dr <= 2; ++dr) reaching[kReach + 16 * df + dr] = true;
+    for (int df = -2; df <= 2; ++df)
+      for (int dr = -4; dr <= 4; ++dr) near[kReach + 16 * df + dr] = dr >= -2 && dr <= 2 ? 3 : 2;
   }
 };
 inline constexpr LineSteps kLineSteps;
@@ -108,6 +113,11 @@ constexpr int StepBetween(Square from, Square to) { return kLineSteps.step[kReac
 // Whether from is on a line with to, or at most a file and two ranks from
 // it: off those squares no piece attacks to but by uncovering a line.
 constexpr bool MayReach(Square from, Square to) { return kLineSteps.reaching[kReach + to - from]; }
+// Whether from is at most two files and two ranks from to (knight: four
+// ranks).
+constexpr bool Near(Square from, Square to, bool knight) {
+  return (kLineSteps.near[kReach + to - from] & (knight ? 2 : 1)) != 0;
+}
 // The direction of side by whose step is step, a line step.
 constexpr int DirectionOf(Side by, int step) { return kLineSteps.direction[by][17 + step]; }
 // The direction of side by of one step (or knight's jump) from one square
