@@ -1,6 +1,7 @@
 #include "mate/verdict.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "mate/interpose.h"
@@ -165,24 +166,32 @@ bool Transposes(const Position& p, const Move& alternative, const Position& afte
 std::optional<Fault> SecondMate(Solver& solver, const Position& root, const Solution& s, bool& undecided,
                                 Transposition& swap) {
   Position p = root;
-  std::vector<LineMove> moves;
   for (std::size_t i = 0; i < s.line.size(); ++i) {
     if (p.ToMove() == shogi::kAttacker && s.left[i] > 1) {
-      if (!LineMoves(solver, p, s.left[i], &s.line[i], true, moves)) undecided = true;
-      for (const LineMove& m : moves) {
-        if (m.move == s.line[i] || Twins(p, m.move, s.line[i])) continue;
+      // The checks in the generator's order, each searched only as far as
+      // the first that mates: the main line's move and its twins are one
+      // choice and are not searched at all.
+      MoveList checks;
+      shogi::GenerateChecks(p, checks);
+      for (const Move& m : checks) {
+        if (m == s.line[i] || Twins(p, m, s.line[i])) continue;
+        Position child = p;
+        child.Play(m);
+        const Outcome o = MateWithin(solver, child, s.left[i] - 1);
+        if (o == Outcome::kUnknown) undecided = true;
+        if (o != Outcome::kProven) continue;
         if (i + 3 <= s.line.size()) {
           Position after = p;
           for (std::size_t j = i; j < i + 3; ++j) after.Play(s.line[j]);
           Position rejoined = after;
           if (i + 4 <= s.line.size()) rejoined.Play(s.line[i + 3]);
           Move answer{}, then{};
-          if (Transposes(p, m.move, after, i + 4 <= s.line.size() ? &rejoined : nullptr, answer, then)) {
-            if (!swap.ply) swap = {static_cast<int>(i), m.move, answer, then};
+          if (Transposes(p, m, after, i + 4 <= s.line.size() ? &rejoined : nullptr, answer, then)) {
+            if (!swap.ply) swap = {static_cast<int>(i), m, answer, then};
             continue;
           }
         }
-        return Fault{static_cast<int>(i), m.move};
+        return Fault{static_cast<int>(i), m};
       }
     }
     p.Play(s.line[i]);
@@ -279,15 +288,28 @@ class SideLines {
   // The attacker to move, mated in exactly n.
   bool Attacks(const Position& p, int n) {
     if (n <= 1) return false;  // the last move: several mates are the rule
-    std::vector<LineMove> moves;
-    if (!LineMoves(solver_, p, n, nullptr, true, moves)) undecided_ = true;
-    if (moves.empty()) return false;
-    const Move first = moves[0].move;
-    for (const LineMove& m : moves)
-      if (!(m.move == first) && !Twins(p, m.move, first) && !Swaps(p, n, first, m.move)) {
-        move = m.move;
+    // The checks in the generator's order, each searched only as far as the
+    // second that mates: the first's twins are one choice with it and are
+    // not searched.
+    MoveList checks;
+    shogi::GenerateChecks(p, checks);
+    std::optional<Move> mates;
+    for (const Move& m : checks) {
+      if (mates && Twins(p, m, *mates)) continue;
+      Position child = p;
+      child.Play(m);
+      const Outcome o = MateWithin(solver_, child, n - 1);
+      if (o == Outcome::kUnknown) undecided_ = true;
+      if (o != Outcome::kProven) continue;
+      if (!mates) {
+        mates = m;
+      } else if (!Swaps(p, n, *mates, m)) {
+        move = m;
         return true;
       }
+    }
+    if (!mates) return false;
+    const Move first = *mates;
     Position child = p;
     child.Play(first);
     path.push_back(first);
