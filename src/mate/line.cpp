@@ -311,6 +311,9 @@ class LineSearch {
 
 }  // namespace
 
+// The least nodes the search within 19 may take, whatever the nodes before it.
+constexpr std::uint64_t kWideningCap = 100'000;
+
 Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& preferred) {
   Solution s;
   solver.StartProblem();
@@ -327,9 +330,16 @@ Solution Solve(Solver& solver, const Position& pos, const std::vector<Move>& pre
   // 第5番, 21 plies: 75 k nodes with them, 50 k without). Beyond 19 a search
   // without a limit costs less: a disproof within a limit holds for that
   // limit only, and a problem with no mate is decided by one that holds for
-  // every length.
+  // every length. The search within 19 gets at most four times the nodes
+  // of those before it: a position with no mate is disproven within 19 at
+  // a cost of up to forty times theirs, and then again for every length,
+  // while a mate of 15 to 19 plies is proven (or a longer one disproven)
+  // within two or three times theirs.
   for (int limit = 1;; limit = limit < 13 ? limit + 2 : limit < 19 ? 19 : kMaxLength) {
-    s.outcome = solver.Search(pos, limit, length);
+    const std::uint64_t cap =
+        limit == 19 ? std::max<std::uint64_t>(kWideningCap, 4 * (solver.Nodes() - start)) : 0;
+    s.outcome = solver.Search(pos, limit, length, cap);
+    if (s.outcome == Outcome::kUnknown && limit < kMaxLength && !solver.LimitHit()) continue;
     if (s.outcome != Outcome::kDisproven || limit == kMaxLength) break;
     if (solver.LastBound() >= kNoBound) break;
   }

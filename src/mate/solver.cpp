@@ -178,7 +178,8 @@ bool Solver::Abort() {
     nextPoll_ = nodes_ + 1024;
     if (limits_.poll(nodes_, static_cast<int>(path_.size()))) aborted_ = true;
   }
-  return aborted_;
+  if (!aborted_ && capEnd_ != 0 && nodes_ >= capEnd_) capped_ = true;
+  return aborted_ || capped_;
 }
 
 int Solver::OnPath(std::uint64_t key, Hand hand) const {
@@ -683,7 +684,7 @@ Outcome Solver::Known(const Position& pos, int limit, int& length) const {
   return p.found && p.dn == 0 ? Outcome::kDisproven : Outcome::kUnknown;
 }
 
-Outcome Solver::Search(const Position& pos, int limit, int& length) {
+Outcome Solver::Search(const Position& pos, int limit, int& length, std::uint64_t cap) {
   if (aborted_) return Outcome::kUnknown;
   bounded_ = limit < kMaxLength - 1;
   limit = ParityLimit(pos, limit);
@@ -700,7 +701,12 @@ Outcome Solver::Search(const Position& pos, int limit, int& length) {
     lastBound_ = p.length;
     return Outcome::kDisproven;
   }
+  // A capped search leaves open entries of its limit: they guide only
+  // searches with no more plies left.
+  capEnd_ = cap == 0 ? 0 : nodes_ + cap;
   Mid(pos, 0, limit, kInfinite, kInfinite, root);
+  capEnd_ = 0;
+  capped_ = false;
   lastBound_ = root.length;
   if (root.pn == 0) {
     length = root.length;

@@ -45,8 +45,10 @@ class Solver {
 
   // Whether the attacker (or the defender, when it is to move: its king in
   // check) is mated within limit plies; on kProven, length is the proof's,
-  // at most limit. kUnknown when the limits are hit first.
-  Outcome Search(const shogi::Position& pos, int limit, int& length);
+  // at most limit. kUnknown when the limits are hit first, or after cap
+  // nodes (0: no cap) of this search: a cap stops this search alone, the
+  // problem's limits are not taken as hit.
+  Outcome Search(const shogi::Position& pos, int limit, int& length, std::uint64_t cap = 0);
   // What the table knows of the same question, without a search: kUnknown
   // when it knows nothing decided.
   Outcome Known(const shogi::Position& pos, int limit, int& length) const;
@@ -103,6 +105,8 @@ class Solver {
   Limits limits_;
   bool futile_ = true;
   bool aborted_ = false;
+  std::uint64_t capEnd_ = 0;  // the node count that stops the search at hand (0: none)
+  bool capped_ = false;
   int lastBound_ = 0;
   bool bounded_ = false;      // the search at hand has a limit
   std::uint64_t setKey_ = 0;  // the set of pieces of the position searched, in every key

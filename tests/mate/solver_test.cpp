@@ -150,6 +150,30 @@ TEST(Solver, AMainLineCutShortDoesNotPlayOut) {
   EXPECT_GT(cut, 0);  // the limits did stop a main line part of the way
 }
 
+// A search's own cap stops that search alone: the problem's limits are not
+// taken as hit, what it stored misleads no search after it, and the
+// problem's own node limit still wins where it comes first.
+TEST(Solver, ACappedSearchStopsItselfOnly) {
+  const Position pos = Problem("n+B1sS4/1R1g5/1Ls6/2k6/2n6/3L5/R8/9/9 b B2P 1");
+  Solver solver(16 << 20);
+  solver.StartProblem();
+  int length = 0;
+  EXPECT_EQ(solver.Search(pos, 21, length, 500), Outcome::kUnknown);
+  EXPECT_FALSE(solver.LimitHit());
+  EXPECT_LE(solver.Nodes(), 500u + 1);
+  EXPECT_EQ(solver.Search(pos, 19, length, 500), Outcome::kUnknown);
+  EXPECT_EQ(ExactLength(solver, pos, kMaxLength), 21);
+  EXPECT_FALSE(solver.LimitHit());
+
+  Solver limited(16 << 20);
+  Limits limits;
+  limits.nodes = 300;
+  limited.SetLimits(limits);
+  limited.StartProblem();
+  EXPECT_EQ(limited.Search(pos, 21, length, 1000), Outcome::kUnknown);
+  EXPECT_TRUE(limited.LimitHit());
+}
+
 // A mate from the attacker's move is odd in length, from the defender's even
 // (futile drops and their captures counted as none): a limit of the other
 // parity is answered as the one below it, and from what that one stored.
