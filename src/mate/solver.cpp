@@ -157,6 +157,7 @@ void Solver::CountFutileDrops(bool rule) {
     table_.Clear();
     ++problem_;
     loopFilter_.Clear();
+    disproven_.Clear();
   }
   futile_ = rule;
 }
@@ -164,6 +165,7 @@ void Solver::CountFutileDrops(bool rule) {
 void Solver::StartProblem() {
   ++problem_;
   loopFilter_.Clear();
+  disproven_.Clear();
   table_.NextAge();
   aborted_ = false;
   nodeLimit_ = nodes_ + limits_.nodes;
@@ -215,7 +217,15 @@ void Solver::Settle(Child& c, int childLimit, const Position& parent, shogi::Sid
     c.loop = loop;
     return;
   }
-  const Probe p = table_.Look(c.key, c.hand, childLimit);
+  Probe p = table_.Look(c.key, c.hand, childLimit);
+  // A disproof by the rule holds with every drop counted. Within a ply or
+  // two the child is decided at once anyway: the other table's clusters,
+  // far out of the cache, are read only where its filter has the board.
+  if (childLimit >= 2 && Borrowing() && !(p.found && (p.pn == 0 || p.dn == 0)) &&
+      rules_->disproven_.Has(c.key)) {
+    const Probe q = rules_->table_.Look(c.key, c.hand, childLimit);
+    if (q.found && q.dn == 0) p = q;
+  }
   if (p.found && (p.pn == 0 || p.dn == 0)) {
     c.pn = p.pn;
     c.dn = p.dn;
@@ -322,9 +332,11 @@ Hand Solver::AndProofHand(const Position& pos, Hand hand, Hand needed, bool inte
 // The children's keys, and their clusters brought towards the cache before
 // the first is looked at.
 void Solver::KeysAfter(const Position& pos, const MoveList& moves, std::uint64_t* keys) const {
+  const bool borrowing = Borrowing();
   for (int i = 0; i < moves.Size(); ++i) {
     keys[i] = pos.BoardKeyAfter(moves[i]) ^ setKey_;
     table_.Prefetch(keys[i]);
+    if (borrowing && rules_->disproven_.Has(keys[i])) rules_->table_.Prefetch(keys[i]);
     if (loopFilter_.Has(keys[i])) __builtin_prefetch(&loopDisproofs_[keys[i] >> loopShift_]);
     __builtin_prefetch(&counted_[keys[i] >> (64 - kCountedBits)]);
   }
@@ -629,6 +641,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     if (out.loop >= ply) out.loop = kNoLoop;  // a loop back to this node: no help to the attacker from here
     if (out.loop == kNoLoop) {
       table_.StoreDisproven(out.key, out.result, out.length, out.work);
+      disproven_.Add(out.key);
     } else if (out.length > 0) {
       loopFilter_.Add(out.key);
       LoopDisproof& d = LoopDisproofOf(out.key);

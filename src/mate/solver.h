@@ -63,6 +63,12 @@ class Solver {
   // another, so that its nodes and verdict do not depend on the problems
   // searched before (off by default: positions close to each other share).
   void IsolateProblems(bool isolate) { table_.Isolate(isolate); }
+  // With every interposition counted (CountFutileDrops(false)), the
+  // disproofs of rules' table hold here too: a mate is never shorter with
+  // every interposition counted than by the rule, so no mate within a
+  // length by the rule is none with every one counted. Null: none taken.
+  void BorrowDisproofs(const Solver* rules) { rules_ = rules; }
+  bool Borrowing() const { return rules_ != nullptr && !futile_ && rules_->futile_; }
   // The start of a problem: the limits count from here.
   void StartProblem();
   bool LimitHit() const { return aborted_; }
@@ -105,7 +111,8 @@ class Solver {
   Limits limits_;
   bool futile_ = true;
   bool aborted_ = false;
-  std::uint64_t capEnd_ = 0;  // the node count that stops the search at hand (0: none)
+  const Solver* rules_ = nullptr;  // whose disproofs hold here too (see BorrowDisproofs)
+  std::uint64_t capEnd_ = 0;       // the node count that stops the search at hand (0: none)
   bool capped_ = false;
   int lastBound_ = 0;
   bool bounded_ = false;      // the search at hand has a limit
@@ -151,14 +158,11 @@ class Solver {
   // The sum of the mixed keys of the path's positions from ply from on.
   std::uint64_t PathSum(int from) const { return pathSums_.back() - pathSums_[from]; }
   std::vector<LoopDisproof> loopDisproofs_;  // a power of two, by the table's size
-  // The boards with a slot written for the problem, a bit each by 20 bits
-  // of the key: a look that the filter turns away touches no slot. A long
-  // problem writes a hundred thousand slots and more, which left a filter of
-  // 4,096 bits passing 95 % of the looks, each then a miss in the cache for
-  // a slot that held another board. Only the words written are cleared
-  // between problems.
-  struct LoopFilter {
-    static constexpr int kWordBits = 14;
+  // Boards marked for the problem, a bit each by bits of the key: a look
+  // that the filter turns away touches no slot. Only the words written are
+  // cleared between problems.
+  template <int kWordBits>
+  struct KeyFilter {
     std::vector<std::uint64_t> words = std::vector<std::uint64_t>(std::size_t{1} << kWordBits);
     std::vector<std::uint32_t> written;
     static std::uint64_t Bit(std::uint64_t key) { return std::uint64_t{1} << (key >> 20 & 63); }
@@ -174,7 +178,15 @@ class Solver {
       written.clear();
     }
   };
-  LoopFilter loopFilter_;
+  // The boards with a repetition disproof's slot written (2^20 bits, in the
+  // level-2 cache). A long problem writes a hundred thousand slots and more,
+  // which left a filter of 4,096 bits passing 95 % of the looks, each then a
+  // miss in the cache for a slot that held another board.
+  KeyFilter<14> loopFilter_;
+  // The boards stored disproven for the problem (2^23 bits), for a solver
+  // that borrows this one's disproofs: most of its looks find none, and the
+  // table's clusters lie far out of the cache.
+  KeyFilter<17> disproven_;
   int loopShift_ = 0;
   std::vector<std::uint64_t> pathSums_;  // by ply: the sum over the path above it
   std::uint32_t problem_ = 0;

@@ -469,6 +469,7 @@ Judge::Judge(const JudgeSettings& settings) {
     plain_ = std::make_unique<Solver>(plainBytes);
     plain_->CountFutileDrops(false);
     plain_->IsolateProblems(settings.isolateProblems);
+    plain_->BorrowDisproofs(solver_.get());
   }
 }
 

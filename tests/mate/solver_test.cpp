@@ -340,6 +340,57 @@ TEST(Solver, AgreesWithBruteForceOnRandomProblems) {
   }
 }
 
+// The search with every interposition counted takes the disproofs of one by
+// the rule (a mate is never shorter with every drop counted): on random
+// problems solved by the rule first, its lengths are the brute force's with
+// every drop counted, and on the futile-drop cases it needs fewer nodes than
+// without them.
+TEST(Solver, EveryDropCountedTakesTheRulesDisproofs) {
+  std::uint64_t borrowing = 0, alone = 0;
+  for (const Futile& f : kFutile) {
+    Position pos;
+    ASSERT_EQ(shogi::ReadSfen(f.sfen, pos), "");
+    Solver rules(16 << 20), plain(16 << 20), own(16 << 20);
+    plain.CountFutileDrops(false);
+    own.CountFutileDrops(false);
+    plain.BorrowDisproofs(&rules);
+    ASSERT_EQ(Solve(rules, pos).length, f.rule) << f.sfen;
+    const Solution s = Solve(plain, pos);
+    EXPECT_EQ(s.length, f.plain) << f.sfen;
+    ExpectLineMates(pos, s.line, f.sfen);
+    borrowing += s.nodes;
+    alone += Solve(own, pos).nodes;
+  }
+  EXPECT_LT(borrowing, alone);
+
+  std::mt19937 rng(13);
+  Solver rules(16 << 20), plain(16 << 20);
+  plain.CountFutileDrops(false);
+  plain.BorrowDisproofs(&rules);
+  int mates = 0, none = 0;
+  for (int tried = 0; tried < 3000 && (mates < 30 || none < 30); ++tried) {
+    const Position pos = RandomProblem(rng);
+    if (pos.InCheck(shogi::kDefender)) continue;
+    const std::string what = shogi::WriteSfen(pos);
+    rules.StartProblem();
+    const bool mated = MateWithin(rules, pos, 5) == Outcome::kProven;
+    // Disproofs of every length below, as a verdict's searches leave them.
+    for (int limit = 1; limit <= 5; limit += 2) MateWithin(rules, pos, limit);
+    plain.StartProblem();
+    const int length = MateWithin(plain, pos, 5) == Outcome::kProven ? ExactLength(plain, pos, 5) : -1;
+    if (length < 0 && none < 30) {
+      ++none;
+      EXPECT_EQ(test::BruteMate(pos, 3, false), test::kNoMateWithin) << what;
+    } else if (length > 0 && mates < 30) {
+      ++mates;
+      EXPECT_TRUE(mated) << what;  // a mate with every drop counted is one by the rule
+      EXPECT_EQ(test::BruteMate(pos, length, false), length) << what;
+    }
+  }
+  EXPECT_EQ(mates, 30);
+  EXPECT_EQ(none, 30);
+}
+
 // A disproof holds for the hands its disproof hand covers and no more: after
 // each random problem the solver finds no mate in, the same board with the
 // attacker holding one more piece of a kind it already holds (one no one
