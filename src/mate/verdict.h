@@ -113,8 +113,9 @@ struct JudgeSettings {
   std::size_t hashBytes = std::size_t{256} << 20;
   // The length with every interposition counted too (Verdict::plain), by a
   // search of its own with twice the nodes the rest of the verdict took (at
-  // least kPlainNodes), whatever the limits. Without it the tables are the
-  // search's by the rules alone.
+  // least kPlainNodes), whatever the limits; it takes the disproofs of the
+  // search by the rules (a mate is never shorter with every drop counted).
+  // Without it the tables are the search's by the rules alone.
   bool plainLength = true;
   // Every problem searched from empty tables: a verdict does not depend on
   // the problems judged before it.
