@@ -144,6 +144,7 @@ Solver::Solver(std::size_t tableBytes)
   int bits = 12;
   while (bits < 18 && (sizeof(LoopDisproof) << (bits + 1)) <= tableBytes / 256) ++bits;
   loopDisproofs_.resize(std::size_t{1} << bits);
+  loopFilter_.Keep();
   loopShift_ = 64 - bits;
   path_.reserve(kMaxLength + 8);
   pathSums_.reserve(kMaxLength + 9);
@@ -641,7 +642,7 @@ void Solver::Mid(const Position& pos, int ply, int limit, std::uint32_t thpn, st
     if (out.loop >= ply) out.loop = kNoLoop;  // a loop back to this node: no help to the attacker from here
     if (out.loop == kNoLoop) {
       table_.StoreDisproven(out.key, out.result, out.length, out.work);
-      disproven_.Add(out.key);
+      if (!disproven_.words.empty()) disproven_.Add(out.key);
     } else if (out.length > 0) {
       loopFilter_.Add(out.key);
       LoopDisproof& d = LoopDisproofOf(out.key);

@@ -67,7 +67,10 @@ class Solver {
   // disproofs of rules' table hold here too: a mate is never shorter with
   // every interposition counted than by the rule, so no mate within a
   // length by the rule is none with every one counted. Null: none taken.
-  void BorrowDisproofs(const Solver* rules) { rules_ = rules; }
+  void BorrowDisproofs(Solver* rules) {
+    rules_ = rules;
+    if (rules != nullptr && rules->disproven_.words.empty()) rules->disproven_.Keep();
+  }
   bool Borrowing() const { return rules_ != nullptr && !futile_ && rules_->futile_; }
   // The start of a problem: the limits count from here.
   void StartProblem();
@@ -163,8 +166,9 @@ class Solver {
   // cleared between problems.
   template <int kWordBits>
   struct KeyFilter {
-    std::vector<std::uint64_t> words = std::vector<std::uint64_t>(std::size_t{1} << kWordBits);
+    std::vector<std::uint64_t> words;  // empty: not kept
     std::vector<std::uint32_t> written;
+    void Keep() { words.assign(std::size_t{1} << kWordBits, 0); }
     static std::uint64_t Bit(std::uint64_t key) { return std::uint64_t{1} << (key >> 20 & 63); }
     static std::size_t Word(std::uint64_t key) { return key >> 26 & ((std::size_t{1} << kWordBits) - 1); }
     bool Has(std::uint64_t key) const { return (words[Word(key)] & Bit(key)) != 0; }
@@ -183,9 +187,9 @@ class Solver {
   // which left a filter of 4,096 bits passing 95 % of the looks, each then a
   // miss in the cache for a slot that held another board.
   KeyFilter<14> loopFilter_;
-  // The boards stored disproven for the problem (2^23 bits), for a solver
-  // that borrows this one's disproofs: most of its looks find none, and the
-  // table's clusters lie far out of the cache.
+  // The boards stored disproven for the problem (2^23 bits), kept once a
+  // solver borrows this one's disproofs: most of its looks find none, and
+  // the table's clusters lie far out of the cache.
   KeyFilter<17> disproven_;
   int loopShift_ = 0;
   std::vector<std::uint64_t> pathSums_;  // by ply: the sum over the path above it
