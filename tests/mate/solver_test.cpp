@@ -343,7 +343,8 @@ TEST(Solver, AgreesWithBruteForceOnRandomProblems) {
 // The search with every interposition counted takes the disproofs of one by
 // the rule (a mate is never shorter with every drop counted): on random
 // problems solved by the rule first, its lengths are the brute force's with
-// every drop counted, and on the futile-drop cases it needs fewer nodes than
+// every drop counted (and where it finds no mate within 5, neither does the
+// brute force), and on the futile-drop cases it needs fewer nodes than
 // without them.
 TEST(Solver, EveryDropCountedTakesTheRulesDisproofs) {
   std::uint64_t borrowing = 0, alone = 0;
@@ -380,7 +381,7 @@ TEST(Solver, EveryDropCountedTakesTheRulesDisproofs) {
     const int length = MateWithin(plain, pos, 5) == Outcome::kProven ? ExactLength(plain, pos, 5) : -1;
     if (length < 0 && none < 30) {
       ++none;
-      EXPECT_EQ(test::BruteMate(pos, 3, false), test::kNoMateWithin) << what;
+      EXPECT_EQ(test::BruteMate(pos, 5, false), test::kNoMateWithin) << what;
     } else if (length > 0 && mates < 30) {
       ++mates;
       EXPECT_TRUE(mated) << what;  // a mate with every drop counted is one by the rule
