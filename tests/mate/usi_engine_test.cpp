@@ -201,6 +201,10 @@ const Refused kRefused[] = {
     {"a move of no piece", {"position startpos moves 5e5d"}, "info string the move 5e5d"},
     {"a bad board", {"position sfen 4k4/9/4P4/9/9/9/9/9 b G 1"}, "info string the position: "},
     {"a bad side", {"position sfen 4k4/9/4P4/9/9/9/9/9/9 x G 1"}, "info string the position: "},
+    // A damaged board with a second king of the defender once crashed the search.
+    {"two kings of one side",
+     {"position sfen 9/7kS/4b4/5S3/7k1/9/9/9/4S2N1 b RSrb4g3n4l18p 1"},
+     "info string the position: two kings of one side"},
     {"a position command of neither kind", {"position somewhere"}, "info string no position"},
     {"a good position spoilt by a bad one",
      {"position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1", "position sfen 4k4/9/4Q4/9/9/9/9/9/9 b G 1"},

@@ -292,6 +292,22 @@ TEST(UsiSession, SolvesSfenLinesAsBefore) {
   EXPECT_EQ(engine.Exit(kPrompt), 0);
 }
 
+// A damaged board with two kings of one side is answered as no problem,
+// and the lines after it are solved: it once crashed the whole run.
+TEST(UsiSession, ALineWithTwoKingsLosesNoOtherLine) {
+  Engine engine({"--hash", "16"});
+  ASSERT_TRUE(engine.Started());
+  engine.Send("sfen 9/7kS/4b4/5S3/7k1/9/9/9/4S2N1 b RSrb4g3n4l18p 1");
+  engine.Send("sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1");
+  engine.CloseInput();
+  std::string refused, mate;
+  ASSERT_TRUE(engine.Line(refused, kAnswer));
+  EXPECT_EQ(refused, "unknown 0 0 (two kings of one side)");
+  ASSERT_TRUE(engine.Line(mate, kAnswer));
+  EXPECT_TRUE(std::regex_match(mate, std::regex("mate 1 \\d+ \\d+ G\\*5b"))) << mate;
+  EXPECT_EQ(engine.Exit(kPrompt), 0);
+}
+
 // --help and --version: what they say on standard output, exit 0.
 struct Asked {
   const char* option;
