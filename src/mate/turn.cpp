@@ -41,4 +41,14 @@ shogi::Move TurnRound(shogi::Move m) {
   return m;
 }
 
+const char* KingsFault(const shogi::Position& pos) {
+  int kings[2] = {0, 0};
+  for (int file = 1; file <= 9; ++file)
+    for (int rank = 1; rank <= 9; ++rank) {
+      const shogi::Cell c = pos.At(shogi::MakeSquare(file, rank));
+      if (shogi::IsPiece(c) && shogi::CodeOf(c) == shogi::kKing) ++kings[shogi::SideOf(c)];
+    }
+  return kings[0] > 1 || kings[1] > 1 ? "two kings of one side" : "";
+}
+
 }  // namespace ranzo::mate

@@ -14,6 +14,10 @@ namespace ranzo::mate {
 // board and not in check.
 bool SecondPlayerMates(const shogi::Position& pos);
 
+// "two kings of one side" where a side has two kings or more (a damaged
+// board: the rules look at one king a side), else empty.
+const char* KingsFault(const shogi::Position& pos);
+
 // pos turned round. Turning round twice gives pos again.
 shogi::Position TurnRound(const shogi::Position& pos);
 

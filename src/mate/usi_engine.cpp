@@ -190,7 +190,9 @@ void UsiEngine::SetPosition(std::string_view rest) {
     return;
   }
   Position pos;
-  if (std::string error = shogi::ReadSfen(sfen, pos); !error.empty()) {
+  std::string error = shogi::ReadSfen(sfen, pos);
+  if (error.empty()) error = KingsFault(pos);
+  if (!error.empty()) {
     positionError_ = "the position: " + error;
     return;
   }

@@ -46,9 +46,6 @@ std::string ReadBoard(std::string_view board, Position& pos) {
       if (file < 1) return "rank " + std::to_string(rank) + " is longer than 9 squares";
       if (promoted && !CanPromote(code)) return std::string("'") + c + "' cannot be promoted";
       const Side side = c >= 'A' && c <= 'Z' ? kAttacker : kDefender;
-      // The rules look at one king a side: a second would be left out of
-      // every check.
-      if (code == kKing && pos.King(side) != kNoSquare) return "two kings of one side";
       pos.Put(MakeSquare(file, rank), MakeCell(side, code + (promoted ? kPromoted : 0)));
       promoted = false;
       --file;

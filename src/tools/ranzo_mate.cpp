@@ -42,7 +42,8 @@ void SolveLine(ranzo::mate::Solver& solver, std::string line, bool stats) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   if (line.empty() || line[0] == '#') return;
   ranzo::shogi::Position pos;
-  const std::string error = ranzo::shogi::ReadSfen(line, pos);
+  std::string error = ranzo::shogi::ReadSfen(line, pos);
+  if (error.empty()) error = ranzo::mate::KingsFault(pos);
   // 後手 mating: solved turned round, the moves shown in the position's squares.
   const bool turned = error.empty() && ranzo::mate::SecondPlayerMates(pos);
   if (turned) pos = ranzo::mate::TurnRound(pos);

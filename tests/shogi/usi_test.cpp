@@ -45,8 +45,6 @@ TEST(Sfen, RejectsDamagedText) {
       "4k4/9/9/9/9/9/9/9/9 b 2K 1",   // a king in hand
       "4k4/9/9/9/9/9/9/9/9 b G2 1",   // a count without a piece
       "4k4/9/9/9/9/9/9/9/9/9 b - 1",  // ten ranks
-      "4k4/9/9/9/9/9/9/9/4k4 b R 1",  // two kings of one side
-      "4K4/9/9/9/4k4/9/9/9/4K4 b - 1",
   };
   for (const char* sfen : cases) {
     Position pos;
